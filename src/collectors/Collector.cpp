@@ -1,0 +1,10 @@
+#include "Collector.h"
+
+using namespace Qt::StringLiterals;
+
+QString Collector::sexText() const
+{
+    if (sexIsNull)
+        return {};
+    return sex == u"M"_s ? u"男"_s : u"女"_s;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// One row of 临停收费员 as the grid shows it.
+struct Collector
+{
+    qint64 id = 0;
+    QString office;   // 管理处
+    QString account;  // 登录账号
+    QString name;     // 姓名
+    QString idNumber; // 身份证, empty for NULL
+    QString sex;      // 性别 as stored; empty for NULL
+    bool sexIsNull = true;
+    QString password; // 登录口令, empty for NULL
+    bool terminated = false; // 终止日期 is set
+
+    // "男" for exactly "M", empty for NULL, "女" for any other value.
+    QString sexText() const;
+};
+
+// What the editor panel holds when it is saved.
+struct CollectorInput
+{
+    QString officeCode;
+    QString name;     // stored exactly as typed
+    QString idNumber; // stored trimmed, NULL when blank
+    bool male = true; // "M" or "F"
+    QString password; // stored trimmed, NULL when blank
+};

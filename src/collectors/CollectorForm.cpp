@@ -1,0 +1,488 @@
+#include "CollectorForm.h"
+
+#include "CollectorGrid.h"
+#include "CollectorGridModel.h"
+#include "EditorPanel.h"
+#include "EditorRules.h"
+#include "ListEntry.h"
+#include "ResetPanel.h"
+#include "../mainwindow/Resources.h"
+#include "../mainwindow/Twips.h"
+#include "../mainwindow/UiFont.h"
+#include "../session/Database.h"
+#include "../session/MessageBoxes.h"
+#include "../session/Session.h"
+#include "../session/WindowCentring.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString terminateText = u"终止"_s;
+const QString restoreText = u"恢复"_s;
+const QString resetText = u"重置口令"_s;
+
+void inform(const QString &text)
+{
+    messageBoxes().inform(MessageTitles::system, text);
+}
+} // namespace
+
+CollectorForm::CollectorForm(QWidget *parent)
+    : QWidget(parent)
+    , m_store(Database::shared())
+{
+    initResources();
+    setObjectName(u"frmParquell"_s);
+    setWindowTitle(u"临停收费员设置"_s);
+    setFont(uiFont());
+    setFixedSize(twipsToPixels(15765), twipsToPixels(8445));
+    buildControls();
+}
+
+void CollectorForm::buildControls()
+{
+    auto label = [this](const QString &name, const QString &caption, const QRect &geometry) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(name);
+        l->setGeometry(geometry);
+        return l;
+    };
+
+    auto *heading = label(u"Label1(1)"_s, u"临停费Parquell"_s, twipsRect(8700, 150, 6900, 400));
+    heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    heading->setFont(uiFont(14));
+    heading->setStyleSheet(u"color: #1f4e79; font-weight: bold;"_s);
+
+    label(u"Label1(2)"_s, u"请选择部门"_s, twipsRect(60, 180, 1020, 300));
+    m_departments = new QComboBox(this);
+    m_departments->setObjectName(u"Combo1"_s);
+    m_departments->setAccessibleName(u"请选择部门"_s);
+    m_departments->setGeometry(twipsRect(1095, 135, 3375, 360));
+
+    label(u"Label1(0)"_s, u"部门所辖管理处"_s, twipsRect(60, 540, 2400, 285));
+    m_offices = new QListWidget(this);
+    m_offices->setObjectName(u"List1"_s);
+    m_offices->setAccessibleName(u"部门所辖管理处"_s);
+    m_offices->setGeometry(twipsRect(60, 825, 4410, 7200));
+    m_offices->viewport()->installEventFilter(this);
+
+    m_officeName = label(u"Label1(3)"_s, u"管理处"_s, twipsRect(4770, 270, 3900, 300));
+    m_officeName->setStyleSheet(u"color: #1f4e79; font-weight: bold;"_s);
+
+    m_model = new CollectorGridModel(this);
+    m_grid = new CollectorGrid(m_model, this);
+    m_grid->setGeometry(twipsRect(4575, 570, 11070, 6960));
+
+    m_add = new QPushButton(u"新增"_s, this);
+    m_add->setObjectName(u"Command1"_s);
+    m_add->setGeometry(twipsRect(5280, 7695, 1365, 345));
+    m_exit = new QPushButton(u"退出"_s, this);
+    m_exit->setObjectName(u"Command5"_s);
+    m_exit->setGeometry(twipsRect(13605, 7680, 1365, 345));
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(u"StatusBar1"_s);
+    m_statusBar->setSizeGripEnabled(false);
+    const int barHeight = twipsToPixels(330);
+    m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    const QString fixedTexts[9] = {u"操作员"_s, {}, u"部门"_s, {}, u"岗位"_s, {}, {}, {}, {}};
+    for (int i = 0; i < 9; ++i) {
+        m_panels[i] = new QLabel(fixedTexts[i], m_statusBar);
+        m_panels[i]->setObjectName(u"StatusBar1.Panel%1"_s.arg(i + 1));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setContentsMargins(4, 0, 4, 0);
+        m_statusBar->addWidget(m_panels[i], (i == 1 || i == 3 || i == 5 || i == 6) ? 1 : 0);
+    }
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &CollectorForm::updateClock);
+    m_clock->start();
+    updateClock();
+
+    m_editor = new EditorPanel(this);
+    m_editor->hide();
+    m_reset = new ResetPanel(this);
+    m_reset->hide();
+
+    connect(m_departments, &QComboBox::activated, this, &CollectorForm::departmentChosen);
+    connect(m_offices, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_fillingOffices || row < 0)
+            return;
+        m_officeHandledByChange = true;
+        officeClicked();
+    });
+    connect(m_offices, &QListWidget::itemClicked, this, [this] {
+        if (m_officeHandledByChange) {
+            m_officeHandledByChange = false;
+            return;
+        }
+        officeClicked();
+    });
+    connect(m_grid, &CollectorGrid::cellClicked, this, &CollectorForm::gridClicked);
+    connect(m_grid, &CollectorGrid::cellDoubleClicked, this, &CollectorForm::gridDoubleClicked);
+    connect(m_add, &QPushButton::clicked, this, &CollectorForm::addClicked);
+    connect(m_exit, &QPushButton::clicked, this, &CollectorForm::exitClicked);
+    connect(m_editor->save, &QPushButton::clicked, this, &CollectorForm::saveClicked);
+    connect(m_editor, &PanelFrame::closeRequested, this, &CollectorForm::closeEditor);
+    connect(m_reset->reset, &QPushButton::clicked, this, &CollectorForm::resetClicked);
+    connect(m_reset, &PanelFrame::closeRequested, this, &CollectorForm::closeReset);
+}
+
+void CollectorForm::updateClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_panels[7]->setText(now.toString(u"yyyy-MM-dd"_s));
+    m_panels[8]->setText(now.toString(u"HH:mm:ss"_s));
+}
+
+void CollectorForm::load()
+{
+    const Session &session = currentSession();
+    m_panels[1]->setText(session.EmployeeName);
+    m_panels[3]->setText(session.DeptName);
+    m_panels[5]->setText(session.PostName);
+    m_editor->male->setChecked(true);
+    m_model->clear();
+    m_state.formLoaded();
+    applyState();
+
+    DbError error;
+    QStringList entries;
+    if (!m_store.checkSpecialRight(session.DeptCode, session.PostCode, &m_allDepartments, &error)
+        || !m_store.loadDepartments(m_allDepartments, session.DeptCode, &entries, &error)) {
+        m_departments->clear();
+        showError(error);
+        return;
+    }
+    m_departments->clear();
+    m_departments->addItems(entries);
+    m_departments->setCurrentIndex(-1);
+}
+
+void CollectorForm::showError(const DbError &error)
+{
+    inform(u"错误号: "_s + QString::number(error.number) + u" 错误描述: "_s + error.description);
+}
+
+void CollectorForm::applyState()
+{
+    const FormState::Controls c = m_state.controls();
+    m_add->setText(c.addCaption);
+    m_add->setEnabled(c.addEnabled);
+    m_grid->setEnabled(c.gridEnabled);
+    m_departments->setEnabled(c.choicesEnabled);
+    m_offices->setEnabled(c.choicesEnabled);
+    if (!c.editorVisible)
+        m_editor->hide();
+    if (!c.resetVisible)
+        m_reset->hide();
+}
+
+void CollectorForm::showPanel(QWidget *panel)
+{
+    const QPointF topLeft = centredTopLeft(panel->size(), size());
+    panel->move(int(topLeft.x()), int(topLeft.y()));
+    panel->show();
+    panel->raise();
+}
+
+void CollectorForm::departmentChosen(int index)
+{
+    if (index < 0)
+        return;
+    const std::optional<ListEntry> department = ListEntry::split(m_departments->itemText(index));
+    if (!department) {
+        showError(RuntimeErrors::invalidArgument());
+        return;
+    }
+    DbError error;
+    QStringList entries;
+    const bool ok = m_store.loadOffices(department->code, &entries, &error);
+    // A failed query keeps the previous offices; a failed read keeps those read.
+    if (ok || !entries.isEmpty()) {
+        m_fillingOffices = true;
+        m_offices->clear();
+        m_offices->addItems(entries);
+        m_offices->setCurrentRow(-1);
+        m_fillingOffices = false;
+    }
+    if (!ok) {
+        showError(error);
+        return;
+    }
+    m_model->clear();
+}
+
+QString CollectorForm::selectedOfficeEntry() const
+{
+    const QListWidgetItem *item = m_offices->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void CollectorForm::officeClicked()
+{
+    if (m_offices->count() == 0)
+        return;
+    const QListWidgetItem *item = m_offices->currentItem();
+    if (!item || !item->isSelected()) {
+        inform(u"请选择管理处！"_s);
+        return;
+    }
+    const std::optional<ListEntry> office = ListEntry::split(item->text());
+    if (!office) {
+        showError(RuntimeErrors::invalidArgument());
+        return;
+    }
+    m_officeName->setText(office->name);
+    m_model->clear();
+
+    DbError error;
+    QList<Collector> rows;
+    if (!m_store.loadCollectors(office->code, false, &rows, &error)) {
+        fillGrid(std::move(rows));
+        showError(error);
+        return;
+    }
+    if (rows.isEmpty()) {
+        addClicked();
+        return;
+    }
+    fillGrid(std::move(rows));
+    m_state.collectorsListed();
+    applyState();
+}
+
+void CollectorForm::fillGrid(QList<Collector> rows)
+{
+    m_grid->setUpdatesEnabled(false);
+    m_model->setCollectors(std::move(rows));
+    const int last = m_model->rowCount() - 1;
+    if (last >= 0)
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(last, CollectorGridModel::ResetAction),
+                                                  QItemSelectionModel::NoUpdate);
+    m_grid->setUpdatesEnabled(true);
+}
+
+void CollectorForm::reloadCollectors()
+{
+    const std::optional<ListEntry> office = ListEntry::split(selectedOfficeEntry());
+    if (!office) {
+        showError(RuntimeErrors::invalidArgument());
+        return;
+    }
+    DbError error;
+    QList<Collector> rows;
+    const bool ok = m_store.loadCollectors(office->code, true, &rows, &error);
+    fillGrid(std::move(rows));
+    if (!ok)
+        showError(error);
+}
+
+void CollectorForm::addClicked()
+{
+    const bool gridEmpty = m_model->rowCount() == 0;
+    if (gridEmpty || !m_state.isAdding()) {
+        m_editor->clearFields();
+        m_editor->title->setText(EditorPanel::addTitle);
+        m_editor->account->setText(EditorPanel::generatedAccount);
+        m_state.startAdding();
+        applyState();
+        showPanel(m_editor);
+        m_editor->name->setFocus();
+        return;
+    }
+    m_state.cancelAdding();
+    applyState();
+}
+
+void CollectorForm::gridClicked(int row, int column)
+{
+    if (m_model->rowCount() == 0 || row < 0 || row >= m_model->rowCount())
+        return;
+    const Collector collector = m_model->collector(row);
+
+    if (column == CollectorGridModel::StatusAction) {
+        DbError error;
+        if (!collector.terminated) {
+            if (messageBoxes().ask(MessageTitles::system, u"您确定要终止【"_s + collector.name + u"】的POS机收费资格吗？"_s)) {
+                switch (m_store.terminate(collector.id, currentSession().EmployeeName, QDateTime::currentDateTime(), &error)) {
+                case WriteOutcome::Written:
+                    inform(u"终止收费人员成功！"_s);
+                    m_model->setTerminated(row, true);
+                    break;
+                case WriteOutcome::NotWritten:
+                    inform(EditorMessages::notApplied);
+                    break;
+                case WriteOutcome::Failed:
+                    showError(error);
+                    break;
+                }
+            }
+        } else if (messageBoxes().ask(MessageTitles::system,
+                                      u"您确定要恢复【"_s + collector.name + u"】的POS机收费资格吗？"_s)) {
+            switch (m_store.restore(collector.id, &error)) {
+            case WriteOutcome::Written:
+                inform(u"恢复收费人员成功！"_s);
+                m_model->setTerminated(row, false);
+                break;
+            case WriteOutcome::NotWritten:
+                inform(EditorMessages::notApplied);
+                break;
+            case WriteOutcome::Failed:
+                showError(error);
+                break;
+            }
+        }
+    } else if (column == CollectorGridModel::ResetAction) {
+        if (collector.terminated) {
+            inform(u"账号【"_s + collector.account + u' ' + collector.name + u"】已被终止，无需重置口令！"_s);
+        } else {
+            m_resetRow = row;
+            m_state.startResetting();
+            applyState();
+            m_reset->account->setText(collector.account);
+            m_reset->name->setText(collector.name);
+            m_reset->oldPassword->setText(collector.password);
+            m_reset->newPassword->clear();
+            showPanel(m_reset);
+            m_reset->newPassword->setFocus();
+        }
+    }
+    m_grid->highlightRow(row, 0);
+}
+
+void CollectorForm::gridDoubleClicked(int row, int)
+{
+    if (m_model->rowCount() == 0 || row < 0 || row >= m_model->rowCount())
+        return;
+    if (m_grid->currentIndex().column() != CollectorGridModel::Index)
+        return;
+    const int current = m_grid->currentIndex().row();
+    const Collector &collector = m_model->collector(current);
+    m_editingId = collector.id;
+    m_editingAccount = collector.account;
+    m_editor->title->setText(EditorPanel::editTitle);
+    m_state.startEditing();
+    applyState();
+    showPanel(m_editor);
+    m_editor->account->setText(m_model->cellText(current, CollectorGridModel::Account));
+    m_editor->name->setText(m_model->cellText(current, CollectorGridModel::Name));
+    m_editor->idNumber->setText(m_model->cellText(current, CollectorGridModel::IdNumber));
+    m_editor->password->setText(m_model->cellText(current, CollectorGridModel::Password));
+    if (m_model->cellText(current, CollectorGridModel::Sex) == u"男"_s)
+        m_editor->male->setChecked(true);
+    else
+        m_editor->female->setChecked(true);
+    m_editor->name->setFocus();
+}
+
+void CollectorForm::saveClicked()
+{
+    const EditorCheck check =
+        EditorCheck::run(selectedOfficeEntry(), m_editor->name->text(), m_editor->idNumber->text());
+    if (check.error.isSet) {
+        showError(check.error);
+        return;
+    }
+    if (!check.ok) {
+        inform(check.message);
+        (check.focus == EditorCheck::Field::Name ? m_editor->name : m_editor->idNumber)->setFocus();
+        return;
+    }
+
+    CollectorInput input;
+    input.officeCode = check.officeCode;
+    input.name = m_editor->name->text();
+    input.idNumber = m_editor->idNumber->text();
+    input.male = m_editor->male->isChecked();
+    input.password = m_editor->password->text();
+
+    DbError error;
+    const bool adding = m_state.isAdding();
+    if (adding) {
+        QString account;
+        switch (m_store.add(input, &account, &error)) {
+        case CollectorStore::AddOutcome::Added:
+            break;
+        case CollectorStore::AddOutcome::AccountsExhausted:
+            inform(EditorMessages::accountsExhausted);
+            return;
+        case CollectorStore::AddOutcome::Failed:
+            showError(error);
+            return;
+        }
+    } else {
+        switch (m_store.edit(m_editingId, m_editingAccount, input, &error)) {
+        case WriteOutcome::Written:
+            break;
+        case WriteOutcome::NotWritten:
+            inform(EditorMessages::notApplied);
+            return;
+        case WriteOutcome::Failed:
+            showError(error);
+            return;
+        }
+    }
+
+    inform(EditorMessages::saved);
+    reloadCollectors();
+    if (adding && m_model->rowCount() > 0) {
+        const int last = m_model->rowCount() - 1;
+        m_grid->highlightRow(last, CollectorGridModel::ResetAction);
+        m_grid->scrollTo(m_model->index(last, 0));
+    }
+    closeEditor();
+}
+
+void CollectorForm::resetClicked()
+{
+    if (!messageBoxes().ask(MessageTitles::system, u"您确定要重置口令吗？"_s))
+        return;
+    if (m_resetRow < 0 || m_resetRow >= m_model->rowCount())
+        return;
+    DbError error;
+    QString stored;
+    switch (m_store.resetPassword(m_model->collector(m_resetRow).id, m_reset->newPassword->text(), &stored, &error)) {
+    case WriteOutcome::Written:
+        inform(u"口令重置成功！"_s);
+        m_model->setPassword(m_resetRow, stored);
+        closeReset();
+        break;
+    case WriteOutcome::NotWritten:
+        inform(EditorMessages::notApplied);
+        break;
+    case WriteOutcome::Failed:
+        showError(error);
+        break;
+    }
+}
+
+void CollectorForm::closeEditor()
+{
+    m_state.closeEditor();
+    applyState();
+}
+
+void CollectorForm::closeReset()
+{
+    m_state.closeReset();
+    applyState();
+}
+
+void CollectorForm::exitClicked()
+{
+    emit closeRequested();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CollectorStore.h"
+#include "FormState.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class CollectorGrid;
+class CollectorGridModel;
+class EditorPanel;
+class ResetPanel;
+
+// The collector form: choose a department and an office, then list, add,
+// edit, terminate, restore and reset the password of its fee collectors.
+class CollectorForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CollectorForm(QWidget *parent = nullptr);
+
+    // The load steps: status bar, special right, departments.
+    void load();
+
+    // User actions (the widgets' signals call these; tests may too).
+    void departmentChosen(int index);           // Combo1
+    void officeClicked();                       // List1
+    void addClicked();                          // Command1
+    void gridClicked(int row, int column);      // a collector row's cell
+    void gridDoubleClicked(int row, int column);
+    void saveClicked();                         // Command2
+    void resetClicked();                        // Command4
+    void closeEditor();                         // Image1, Command3
+    void closeReset();                          // Image2, Command6
+    void exitClicked();                         // Command5
+
+    // Refills the grid for the selected office in ID order.
+    void reloadCollectors();
+
+    bool allDepartments() const { return m_allDepartments; }
+    const FormState &state() const { return m_state; }
+    CollectorGridModel *gridModel() const { return m_model; }
+    CollectorGrid *grid() const { return m_grid; }
+    EditorPanel *editor() const { return m_editor; }
+    ResetPanel *resetPanel() const { return m_reset; }
+    CollectorStore &store() { return m_store; }
+
+signals:
+    void closeRequested();
+
+private:
+    void buildControls();
+    void applyState();
+    void fillGrid(QList<Collector> rows);
+    void showError(const DbError &error);
+    void showPanel(QWidget *panel);
+    void updateClock();
+    QString selectedOfficeEntry() const;
+
+    CollectorStore m_store;
+    FormState m_state;
+    bool m_allDepartments = false;
+    qint64 m_editingId = 0;
+    QString m_editingAccount;
+    int m_resetRow = -1;
+    bool m_officeHandledByChange = false;
+    bool m_fillingOffices = false;
+
+    QComboBox *m_departments = nullptr;
+    QListWidget *m_offices = nullptr;
+    QLabel *m_officeName = nullptr;
+    CollectorGridModel *m_model = nullptr;
+    CollectorGrid *m_grid = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_exit = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_panels[9] = {};
+    QTimer *m_clock = nullptr;
+    EditorPanel *m_editor = nullptr;
+    ResetPanel *m_reset = nullptr;
+};

@@ -1,0 +1,93 @@
+#include "CollectorGrid.h"
+
+#include "CollectorGridModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Paints the index column like the heading row, as a fixed column.
+class FixedColumnDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = option->palette.brush(QPalette::Button);
+        option->state &= ~QStyle::State_Selected;
+    }
+};
+} // namespace
+
+CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
+    : QTableView(parent)
+    , m_model(model)
+{
+    setObjectName(u"MSFlexGrid1"_s);
+    setAccessibleName(u"收费员列表"_s);
+    setModel(model);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(NoSelection); // the form highlights rows itself
+    setSelectionBehavior(SelectItems);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    setItemDelegateForColumn(CollectorGridModel::Index, new FixedColumnDelegate(this));
+    setStyleSheet(u"QTableView { selection-background-color: #3875d7; selection-color: white; }"_s);
+    sizeColumnsToHeadings();
+    setColumnHidden(CollectorGridModel::Id, true); // width 0 for the life of the form
+
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        emit cellClicked(index.row(), index.column());
+    });
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        emit cellDoubleClicked(index.row(), index.column());
+    });
+}
+
+void CollectorGrid::sizeColumnsToHeadings()
+{
+    // Each column is as wide as its heading text, trailing blanks included.
+    const QStringList headings = CollectorGridModel::headings();
+    const QFontMetrics metrics(horizontalHeader()->font());
+    for (int column = 0; column < headings.size(); ++column)
+        setColumnWidth(column, metrics.horizontalAdvance(headings.at(column)) + 12);
+}
+
+int CollectorGrid::gridRowCount() const
+{
+    return m_model->rowCount() + 1;
+}
+
+void CollectorGrid::highlightRow(int row, int column)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
+    const QItemSelection range(m_model->index(row, 0),
+                               m_model->index(row, CollectorGridModel::ColumnCount - 4));
+    selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
+}
+
+void CollectorGrid::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+                              || event->key() == Qt::Key_Space)) {
+        emit cellClicked(current.row(), current.column());
+        return;
+    }
+    if (current.isValid() && event->key() == Qt::Key_F2) {
+        emit cellDoubleClicked(current.row(), current.column());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

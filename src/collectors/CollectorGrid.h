@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QTableView>
+
+class CollectorGridModel;
+
+// The collector grid: a heading row, the index column drawn like a heading,
+// blue action cells and the hidden ID column. Clicks and double clicks are
+// reported with the cell; Enter acts as a click and F2 as a double click
+// for keyboard users.
+class CollectorGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit CollectorGrid(CollectorGridModel *model, QWidget *parent = nullptr);
+
+    CollectorGridModel *collectorModel() const { return m_model; }
+    // Rows including the heading row.
+    int gridRowCount() const;
+
+    // Makes a collector row current at `column` and highlights it from the
+    // index column to the password column.
+    void highlightRow(int row, int column = 0);
+
+signals:
+    void cellClicked(int row, int column);
+    void cellDoubleClicked(int row, int column);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void sizeColumnsToHeadings();
+
+    CollectorGridModel *m_model;
+};

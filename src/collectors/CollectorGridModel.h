@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Collector.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+// The collector grid's rows: index, account, name, identity number, sex,
+// password, the two blue action cells and the hidden ID. The heading row is
+// the view's header; the model holds only collector rows, so the grid's row
+// count (heading included) is rowCount() + 1. Cells are made when painted,
+// so a long roster costs one small record per collector.
+class CollectorGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Index, Account, Name, IdNumber, Sex, Password, StatusAction, ResetAction, Id, ColumnCount };
+
+    // The grid's stored column layout: heading texts and alignment marks.
+    static const QString &layoutString();
+    static QStringList headings();
+
+    explicit CollectorGridModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    void setCollectors(QList<Collector> rows);
+    void clear();
+    const Collector &collector(int row) const { return m_rows.at(row); }
+    const QList<Collector> &collectors() const { return m_rows; }
+
+    // The text of a cell as the grid shows it.
+    QString cellText(int row, int column) const;
+
+    void setTerminated(int row, bool terminated);
+    void setPassword(int row, const QString &password);
+
+private:
+    QList<Collector> m_rows;
+};

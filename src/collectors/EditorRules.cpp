@@ -1,0 +1,36 @@
+#include "EditorRules.h"
+
+#include "IdCardCheck.h"
+#include "ListEntry.h"
+
+EditorCheck EditorCheck::run(const QString &officeEntry, const QString &name, const QString &idNumber)
+{
+    EditorCheck check;
+    const std::optional<ListEntry> office = ListEntry::split(officeEntry);
+    if (!office) {
+        check.error = RuntimeErrors::invalidArgument();
+        return check;
+    }
+    if (name.trimmed().isEmpty()) {
+        check.message = EditorMessages::nameRequired;
+        check.focus = Field::Name;
+        return check;
+    }
+    const QString trimmedId = idNumber.trimmed();
+    if (!trimmedId.isEmpty()) {
+        if (trimmedId.size() != 18) {
+            check.message = EditorMessages::idLength;
+            check.focus = Field::IdNumber;
+            return check;
+        }
+        const QString verdict = CheckCIDC18(idNumber);
+        if (!verdict.isEmpty()) {
+            check.message = verdict;
+            check.focus = Field::IdNumber;
+            return check;
+        }
+    }
+    check.ok = true;
+    check.officeCode = office->code;
+    return check;
+}

@@ -1,0 +1,60 @@
+#include "PanelFrame.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+PanelFrame::PanelFrame(const QString &objectName, const QString &background, const QString &closeName,
+                       QWidget *parent)
+    : QFrame(parent)
+    , m_background(background)
+{
+    setObjectName(objectName);
+    setFixedSize(m_background.isNull() ? QSize(388, 281) : m_background.size());
+    setAutoFillBackground(false);
+
+    m_close = new QLabel(this);
+    m_close->setObjectName(closeName);
+    m_close->setAccessibleName(u"关闭"_s);
+    m_close->setToolTip(u"关闭"_s);
+    m_close->setPixmap(QPixmap(u":/images/close.png"_s));
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setGeometry(width() - 26, 7, 16, 16);
+    m_close->installEventFilter(this);
+}
+
+void PanelFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_background.isNull())
+        painter.fillRect(rect(), palette().window());
+    else
+        painter.drawPixmap(0, 0, m_background);
+}
+
+bool PanelFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_close) {
+        if (event->type() == QEvent::Enter)
+            m_close->setPixmap(QPixmap(u":/images/close_hover.png"_s));
+        else if (event->type() == QEvent::Leave)
+            m_close->setPixmap(QPixmap(u":/images/close.png"_s));
+        else if (event->type() == QEvent::MouseButtonRelease
+                 && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            emit closeRequested();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+QLabel *PanelFrame::addLabel(const QString &name, const QString &caption, const QRect &geometry)
+{
+    auto *label = new QLabel(caption, this);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFrame>
+#include <QPixmap>
+
+class QLabel;
+
+// A floating panel of the collector form drawn on its own background picture,
+// with a small close image in the top-right corner.
+class PanelFrame : public QFrame
+{
+    Q_OBJECT
+public:
+    PanelFrame(const QString &objectName, const QString &background, const QString &closeName, QWidget *parent);
+
+    QLabel *closeImage() const { return m_close; }
+
+signals:
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Helpers for the panels' rows of label + field.
+    QLabel *addLabel(const QString &name, const QString &caption, const QRect &geometry);
+
+private:
+    QPixmap m_background;
+    QLabel *m_close = nullptr;
+};

@@ -1,0 +1,48 @@
+#include "ResetPanel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+ResetPanel::ResetPanel(QWidget *parent)
+    : PanelFrame(u"Picture2"_s, u":/images/reset_background.png"_s, u"Image2"_s, parent)
+{
+    // The title is drawn twice, the second a shade offset behind the first.
+    auto *shade = addLabel(u"Label3(1)"_s, u"重置口令"_s, QRect(15, 6, 200, 22));
+    shade->setStyleSheet(u"color: rgba(0, 0, 0, 90); font-weight: bold;"_s);
+    auto *title = addLabel(u"Label3(0)"_s, u"重置口令"_s, QRect(14, 5, 200, 22));
+    title->setStyleSheet(u"color: white; font-weight: bold;"_s);
+
+    const int labelX = 44, fieldX = 118, fieldW = 210, rowH = 24;
+    const QString captions[] = {u"账号"_s, u"姓名"_s, u"旧口令"_s, u"新口令"_s};
+    QLineEdit *fields[4];
+    for (int i = 0; i < 4; ++i) {
+        const int y = 52 + i * 38;
+        addLabel(u"Label3(%1)"_s.arg(i + 2), captions[i], QRect(labelX, y, 70, rowH));
+        fields[i] = new QLineEdit(this);
+        fields[i]->setObjectName(u"Text2(%1)"_s.arg(i));
+        fields[i]->setAccessibleName(captions[i]);
+        fields[i]->setGeometry(fieldX, y, fieldW, rowH);
+        if (i < 3) {
+            fields[i]->setReadOnly(true);
+            fields[i]->setFocusPolicy(Qt::ClickFocus);
+            fields[i]->setStyleSheet(u"QLineEdit { color: rgb(96, 96, 96); background: #f0f0f0; }"_s);
+        }
+    }
+    account = fields[0];
+    name = fields[1];
+    oldPassword = fields[2];
+    newPassword = fields[3];
+    newPassword->setMaxLength(30);
+
+    reset = new QPushButton(u"重置"_s, this);
+    reset->setObjectName(u"Command4"_s);
+    reset->setGeometry(fieldX, 216, 88, 28);
+    closeButton = new QPushButton(u"关闭"_s, this);
+    closeButton->setObjectName(u"Command6"_s);
+    closeButton->setGeometry(fieldX + 112, 216, 88, 28);
+
+    connect(closeButton, &QPushButton::clicked, this, &PanelFrame::closeRequested);
+}

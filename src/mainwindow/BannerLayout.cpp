@@ -1,0 +1,14 @@
+#include "BannerLayout.h"
+
+BannerLayout BannerLayout::forWidth(double stripWidth)
+{
+    BannerLayout layout;
+    for (int n = 1; n <= maxSlices; ++n) {
+        const double x = sliceSource + double(sliceWidth) * n;
+        if (stripWidth - endWidth <= x)
+            break;
+        layout.sliceLefts.append(x);
+    }
+    layout.endLeft = stripWidth - endWidth;
+    return layout;
+}

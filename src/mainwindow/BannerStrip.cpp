@@ -1,0 +1,68 @@
+#include "BannerStrip.h"
+
+#include "BannerLayout.h"
+#include "Twips.h"
+
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The banner bitmap is measured at 15 twips to the pixel.
+constexpr double bitmapTwipsPerPixel = 15.0;
+constexpr int stripHeightTwips = 810;
+} // namespace
+
+BannerStrip::BannerStrip(QWidget *parent)
+    : QWidget(parent)
+    , m_banner(u":/images/banner.png"_s)
+{
+    setObjectName(u"Picture1"_s);
+    setFixedHeight(twipsToPixels(stripHeightTwips));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BannerStrip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    compose();
+}
+
+void BannerStrip::compose()
+{
+    const QSize size = this->size();
+    if (size.isEmpty())
+        return;
+    m_retained = QPixmap(size);
+    m_retained.fill(palette().color(QPalette::Window));
+    if (m_banner.isNull())
+        return;
+
+    QPainter painter(&m_retained);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(0, 0, m_banner);
+
+    const double perTwip = pixelsPerTwip();
+    const double stripWidthTwips = size.width() / perTwip;
+    const BannerLayout layout = BannerLayout::forWidth(stripWidthTwips);
+    const QRectF slice(BannerLayout::sliceSource / bitmapTwipsPerPixel, 0,
+                       BannerLayout::sliceWidth / bitmapTwipsPerPixel, m_banner.height());
+    for (double x : layout.sliceLefts) {
+        if (x * perTwip > size.width())
+            break;
+        painter.drawPixmap(QRectF(x * perTwip, 0, BannerLayout::sliceWidth * perTwip, size.height()), m_banner, slice);
+    }
+
+    // The right-hand end: the source starts at the slice and is as large as the
+    // whole bitmap, so it reaches past the bitmap's edge. Only the part that
+    // exists is taken, and it fills the whole 4000-twip end of the strip.
+    const double sourceLeft = BannerLayout::sliceSource / bitmapTwipsPerPixel;
+    painter.drawPixmap(QRectF(layout.endLeft * perTwip, 0, BannerLayout::endWidth * perTwip, size.height()), m_banner,
+                       QRectF(sourceLeft, 0, m_banner.width() - sourceLeft, m_banner.height()));
+}
+
+void BannerStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_retained);
+}

@@ -1,0 +1,42 @@
+#include "DbError.h"
+
+#include <QSqlError>
+
+using namespace Qt::StringLiterals;
+
+DbError DbError::fromSql(const QSqlError &error)
+{
+    DbError out;
+    out.isSet = true;
+    // A native code may hold several codes joined by ';': the first one counts.
+    const QString code = error.nativeErrorCode().section(u';', 0, 0).trimmed();
+    bool ok = false;
+    const qint64 number = code.toLongLong(&ok);
+    out.number = ok ? number : -1;
+    out.description = error.databaseText().trimmed();
+    if (out.description.isEmpty())
+        out.description = error.driverText().trimmed();
+    if (out.description.isEmpty())
+        out.description = error.text().trimmed();
+    return out;
+}
+
+DbError DbError::make(qint64 number, const QString &description)
+{
+    DbError out;
+    out.isSet = true;
+    out.number = number;
+    out.description = description;
+    return out;
+}
+
+namespace RuntimeErrors {
+DbError invalidArgument()
+{
+    return DbError::make(5, u"无效的过程调用或参数"_s);
+}
+DbError invalidUseOfNull()
+{
+    return DbError::make(94, u"无效使用 Null"_s);
+}
+} // namespace RuntimeErrors

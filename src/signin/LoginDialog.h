@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CredentialCheck.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// The borderless sign-in dialog. At start-up it leads to the main window; in
+// switch-user mode ("切换") it is shown modally over the open main window.
+class LoginDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode { StartUp, SwitchUser };
+
+    explicit LoginDialog(Mode mode, QWidget *parent = nullptr);
+
+    QString tag() const { return m_tag; }
+
+    // Button actions, also reachable by keyboard.
+    void runCredentialCheck();
+    void choosePost(int index);
+    void cancel();
+
+    // Entries of the last lookup, one per item of the post list.
+    const QList<PostEntry> &postChoices() const { return m_postChoices; }
+
+public slots:
+    void reject() override; // Esc: the cancel button
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void finishSignIn();
+    void showPostList(bool visible);
+
+    QString m_tag;
+    QPixmap m_background;
+    QLineEdit *m_user = nullptr;
+    QLineEdit *m_password = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QLabel *m_version = nullptr;
+    QListWidget *m_posts = nullptr;
+    QLabel *m_choosePrompt = nullptr;
+    QList<PostEntry> m_postChoices;
+};
