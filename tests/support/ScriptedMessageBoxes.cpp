@@ -1,0 +1,40 @@
+#include "ScriptedMessageBoxes.h"
+
+#include "ProgramEnd.h"
+
+ScriptedMessageBoxes::ScriptedMessageBoxes()
+{
+    setMessageBoxes(this);
+    setProgramEndHandler([this] { ++programEnds; });
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes()
+{
+    setMessageBoxes(nullptr);
+    setProgramEndHandler({});
+}
+
+void ScriptedMessageBoxes::inform(const QString &title, const QString &text, Icon icon)
+{
+    shown.append({title, text, icon, false});
+}
+
+bool ScriptedMessageBoxes::ask(const QString &title, const QString &text)
+{
+    shown.append({title, text, Icon::Question, true});
+    return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+}
+
+bool ScriptedMessageBoxes::askWithInformationIcon(const QString &title, const QString &text)
+{
+    shown.append({title, text, Icon::Information, true});
+    return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+}
+
+QStringList ScriptedMessageBoxes::texts() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        out << s.text;
+    return out;
+}

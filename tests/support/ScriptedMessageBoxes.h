@@ -1,0 +1,37 @@
+#pragma once
+
+#include "MessageBoxes.h"
+
+#include <QList>
+#include <QString>
+
+// Answers the program's message boxes in tests and records what was shown.
+// Installs itself for its lifetime; also records ends of the program.
+class ScriptedMessageBoxes final : public MessageBoxes
+{
+public:
+    struct Shown
+    {
+        QString title;
+        QString text;
+        Icon icon = Icon::None;
+        bool question = false;
+    };
+
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes() override;
+
+    void inform(const QString &title, const QString &text, Icon icon) override;
+    bool ask(const QString &title, const QString &text) override;
+    bool askWithInformationIcon(const QString &title, const QString &text) override;
+
+    // Answers for the next questions, in order; then `defaultAnswer`.
+    QList<bool> answers;
+    bool defaultAnswer = true;
+
+    QList<Shown> shown;
+    int programEnds = 0;
+
+    QStringList texts() const;
+    void clear() { shown.clear(); }
+};

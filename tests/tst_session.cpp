@@ -1,0 +1,315 @@
+// Start-up: the launcher hand-off, the connection settings and the shared
+// database connection.
+#include "ConnectionString.h"
+#include "Database.h"
+#include "DatabaseConnector.h"
+#include "DbSettings.h"
+#include "LaunchHandOff.h"
+#include "ScriptedMessageBoxes.h"
+#include "Session.h"
+#include "StartUp.h"
+#include "TestDatabase.h"
+
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString handOff(const QStringList &values, const QString &connection, const QString &rest = u"x"_s)
+{
+    return values.join(u"{}"_s) + u"【】"_s + connection + u"【】"_s + rest;
+}
+
+QStringList tenValues()
+{
+    return {u"1001"_s, u"张伟"_s, u"0102"_s, u"物业一部"_s, u"0202"_s,
+            u"收费主管"_s, u"02"_s, u"物业部门"_s, u"02"_s, u"操作岗"_s};
+}
+
+// A SQL Server address where nothing listens: FreeTDS refuses at once.
+const QString deadServer = u"Provider=SQLOLEDB.1;Password=x;Persist Security Info=False;User ID=app;"
+                           u"Initial Catalog='data01';Data Source='127.0.0.1,1'"_s;
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void handOffParsing_data();
+    void handOffParsing();
+    void startUp_data();
+    void startUp();
+    void suiteConnectionString_data();
+    void suiteConnectionString();
+    void connectionTargets_data();
+    void connectionTargets();
+    void failedOpenThroughFreeTds();
+    void secondOpenReplacesConnection();
+    void sqliteKnowsLen();
+    void versionCaption();
+
+private:
+    void writeSettings(const QMap<QString, QString> &values);
+
+    QTemporaryDir m_config;
+};
+
+void TestSession::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+void TestSession::init()
+{
+    qunsetenv("PARQUELL_CONNECTION");
+    QFile::remove(m_config.filePath(u"Tarnvale2011.conf"_s));
+    currentSession().clear();
+    DbConnectString().clear();
+}
+
+void TestSession::writeSettings(const QMap<QString, QString> &values)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"Tarnvale2011"_s);
+    settings.beginGroup(u"DBConfig"_s);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.endGroup();
+    settings.sync();
+}
+
+void TestSession::handOffParsing_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("connection");
+
+    const QStringList ten = tenValues();
+    QTest::newRow("empty") << QString() << false << QStringList() << QString();
+    QTest::newRow("plain text") << u"hello"_s << false << QStringList() << QString();
+    QTest::newRow("two parts only") << ten.join(u"{}"_s) + u"【】conn"_s << false << QStringList() << QString();
+    QTest::newRow("nine values") << handOff(ten.mid(0, 9), u"conn"_s) << false << QStringList() << QString();
+    QTest::newRow("complete") << handOff(ten, u"conn"_s) << true << ten << u"conn"_s;
+    QTest::newRow("all empty values") << handOff(QStringList(10, QString()), u"conn"_s) << true
+                                      << QStringList(10, QString()) << u"conn"_s;
+    QStringList spaced = ten;
+    spaced[1] = u"  张伟 "_s;
+    QTest::newRow("spaces kept") << handOff(spaced, u" conn "_s) << true << spaced << u" conn "_s;
+    QTest::newRow("eleventh value and fourth part ignored")
+        << handOff(ten + QStringList{u"extra"_s}, u"conn"_s, u"third【】fourth"_s) << true << ten << u"conn"_s;
+    QTest::newRow("empty connection") << handOff(ten, QString()) << true << ten << QString();
+    QTest::newRow("lone bracket is no separator") << handOff(ten, u"a【b】c"_s) << true << ten << u"a【b】c"_s;
+}
+
+void TestSession::handOffParsing()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, values);
+    QFETCH(QString, connection);
+
+    const std::optional<LaunchHandOff> parsed = LaunchHandOff::parse(commandLine);
+    QCOMPARE(parsed.has_value(), accepted);
+    if (parsed) {
+        QCOMPARE(parsed->sessionValues, values);
+        QCOMPARE(parsed->connectionString, connection);
+    }
+}
+
+void TestSession::startUp_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("useEnvironment"); // PARQUELL_CONNECTION names the test database
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("session");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString good = u"<good>"_s;
+    const QStringList ten = tenValues();
+    const QStringList failed{u"错误信息："_s, u"数据库连接失败!"_s};
+    const int main = int(StartUpOutcome::MainWindow), signIn = int(StartUpOutcome::SignIn);
+
+    QTest::newRow("empty command line") << QString() << false << signIn << QStringList(10, QString()) << QStringList();
+    QTest::newRow("all-empty session") << handOff(QStringList(10, QString()), good) << false << main
+                                       << QStringList(10, QString()) << QStringList();
+    QTest::newRow("hand-off opens its database") << handOff(ten, good) << false << main << ten << QStringList();
+    QTest::newRow("empty part 2 uses the settings") << handOff(ten, QString()) << true << main << ten << QStringList();
+    QStringList spaced = ten;
+    spaced[3] = u" 物业一部  "_s;
+    QTest::newRow("spaces kept") << handOff(spaced, good) << false << main << spaced << QStringList();
+    QTest::newRow("extra value and part ignored") << handOff(ten + QStringList{u"11"_s}, good, u"3【】4"_s) << false
+                                                  << main << ten << QStringList();
+    QTest::newRow("wrong connection string") << handOff(ten, u"Provider=Nothing;Data Source=x"_s) << false << signIn
+                                             << ten << failed;
+    QTest::newRow("missing database file")
+        << handOff(ten, u"Provider=SQLite;Data Source=/nonexistent/suite.db"_s) << false << signIn << ten << failed;
+    QTest::newRow("malformed hand-off") << u"1{}2{}3【】<good>"_s << false << signIn << QStringList(10, QString())
+                                        << QStringList();
+}
+
+void TestSession::startUp()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(bool, useEnvironment);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, session);
+    QFETCH(QStringList, messages);
+
+    TestDatabase db;
+    commandLine.replace(u"<good>"_s, db.connectionString());
+    if (useEnvironment)
+        qputenv("PARQUELL_CONNECTION", db.connectionString().toUtf8());
+    ScriptedMessageBoxes boxes;
+
+    QCOMPARE(int(runStartUp(commandLine)), outcome);
+    QCOMPARE(currentSession().values(), session);
+    QCOMPARE(boxes.shown.size(), messages.size());
+    for (int i = 0; i < messages.size(); ++i)
+        QVERIFY2(boxes.shown.at(i).text.startsWith(messages.at(i)), qPrintable(boxes.shown.at(i).text));
+    if (!messages.isEmpty()) {
+        QCOMPARE(boxes.shown.at(0).title, u"信息文本"_s);
+        QVERIFY(boxes.shown.at(0).text.size() > QString(u"错误信息："_s).size());
+        QCOMPARE(boxes.shown.at(1).title, u"连接提示"_s);
+        QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
+        QCOMPARE(boxes.shown.at(1).icon, MessageBoxes::Icon::Information);
+    }
+    QCOMPARE(Database::shared().isOpen(), outcome == int(StartUpOutcome::MainWindow));
+}
+
+void TestSession::suiteConnectionString_data()
+{
+    QTest::addColumn<QStringList>("keys"); // Svr, UID, PWD, DBname; empty list: no section at all
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("settings") << QStringList{u"srv01"_s, u"app"_s, QString(), u"data01"_s}
+                              << u"Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User ID=app;"
+                                 u"Initial Catalog='data01';Data Source='srv01'"_s;
+    QTest::newRow("no section") << QStringList()
+                                << u"Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User ID=;"
+                                   u"Initial Catalog='';Data Source=''"_s;
+    QTest::newRow("nothing escaped") << QStringList{u"host,1433"_s, u"a;b"_s, u"p'w"_s, u"d'b"_s}
+                                     << u"Provider=SQLOLEDB.1;Password=p'w;Persist Security Info=False;User ID=a;b;"
+                                        u"Initial Catalog='d'b';Data Source='host,1433'"_s;
+}
+
+void TestSession::suiteConnectionString()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+    if (!keys.isEmpty())
+        writeSettings({{u"Svr"_s, keys.at(0)}, {u"UID"_s, keys.at(1)}, {u"PWD"_s, keys.at(2)}, {u"DBname"_s, keys.at(3)}});
+    QCOMPARE(DbSettings::read().connectionString(), expected);
+    QCOMPARE(signInConnectionString(), expected);
+
+    // The environment's connection string takes the place of the settings.
+    qputenv("PARQUELL_CONNECTION", "Provider=SQLite;Data Source=/tmp/x.db");
+    QCOMPARE(signInConnectionString(), u"Provider=SQLite;Data Source=/tmp/x.db"_s);
+}
+
+void TestSession::connectionTargets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("fields"); // server, database, user, password, file
+
+    const int sql = int(ConnectionTarget::Kind::SqlServer), lite = int(ConnectionTarget::Kind::SQLite),
+              none = int(ConnectionTarget::Kind::Unsupported);
+    QTest::newRow("suite string")
+        << u"Provider=SQLOLEDB.1;Password=pw;Persist Security Info=False;User ID=app;Initial Catalog='data01';Data Source='srv01\\inst'"_s
+        << sql << QStringList{u"srv01\\inst"_s, u"data01"_s, u"app"_s, u"pw"_s, QString()};
+    QTest::newRow("keys any case, quotes with ; inside")
+        << u"provider=sqloledb;data source=h,1433;initial catalog=\"a;b\";user id='o''k';PASSWORD='x;y'"_s << sql
+        << QStringList{u"h,1433"_s, u"a;b"_s, u"o'k"_s, u"x;y"_s, QString()};
+    QTest::newRow("sqlite") << u"Provider=SQLite;Data Source=/tmp/a b.db"_s << lite
+                            << QStringList{QString(), QString(), QString(), QString(), u"/tmp/a b.db"_s};
+    QTest::newRow("sqlite without file") << u"Provider=SQLite"_s << none << QStringList(5, QString());
+    QTest::newRow("unknown provider") << u"Provider=Jet;Data Source=x"_s << none << QStringList(5, QString());
+    QTest::newRow("no provider") << u"Data Source=x"_s << none << QStringList(5, QString());
+    QTest::newRow("garbage") << u";;=;'"_s << none << QStringList(5, QString());
+}
+
+void TestSession::connectionTargets()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(QStringList, fields);
+    const ConnectionTarget target = ConnectionTarget::parse(text);
+    QCOMPARE(int(target.kind), kind);
+    QCOMPARE((QStringList{target.server, target.database, target.user, target.password, target.file}), fields);
+    if (target.kind == ConnectionTarget::Kind::Unsupported)
+        QVERIFY(!target.problem.isEmpty());
+}
+
+void TestSession::failedOpenThroughFreeTds()
+{
+    ScriptedMessageBoxes boxes;
+    QVERIFY(!LoadDbSettingsAndConnect(deadServer));
+    QCOMPARE(DbConnectString(), deadServer);
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown.at(0).title, u"信息文本"_s);
+    QVERIFY2(boxes.shown.at(0).text.startsWith(u"错误信息："_s), qPrintable(boxes.shown.at(0).text));
+    // The driver's own words: FreeTDS reports that nothing answered.
+    QVERIFY2(boxes.shown.at(0).text.contains(u"Unable to connect"_s, Qt::CaseInsensitive)
+                 || boxes.shown.at(0).text.contains(u"unavailable"_s, Qt::CaseInsensitive),
+             qPrintable(boxes.shown.at(0).text));
+    QCOMPARE(boxes.shown.at(1).title, u"连接提示"_s);
+    QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
+    QVERIFY(!Database::shared().isOpen());
+
+    // With an empty hand-off the settings are read: the same server from there.
+    writeSettings({{u"Svr"_s, u"127.0.0.1,1"_s}, {u"UID"_s, u"app"_s}, {u"PWD"_s, u"x"_s}, {u"DBname"_s, u"data01"_s}});
+    boxes.clear();
+    QVERIFY(!LoadDbSettingsAndConnect(QString()));
+    QCOMPARE(DbConnectString(), deadServer);
+    QCOMPARE(boxes.shown.size(), 2);
+}
+
+void TestSession::secondOpenReplacesConnection()
+{
+    TestDatabase first(u"INSERT INTO 员工档案 (工号, 姓名) VALUES ('1', '甲');"_s);
+    TestDatabase second(u"INSERT INTO 员工档案 (工号, 姓名) VALUES ('2', '乙');"_s);
+    ScriptedMessageBoxes boxes;
+
+    auto nameOnShared = [] {
+        DbError error;
+        QSqlQuery query = Database::shared().select(u"Select 姓名 From 员工档案"_s, {}, &error);
+        return query.next() ? query.value(0).toString() : QString();
+    };
+    QVERIFY(LoadDbSettingsAndConnect(first.connectionString()));
+    QCOMPARE(nameOnShared(), u"甲"_s);
+    QVERIFY(LoadDbSettingsAndConnect(second.connectionString()));
+    QCOMPARE(nameOnShared(), u"乙"_s);
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void TestSession::sqliteKnowsLen()
+{
+    TestDatabase db;
+    QVERIFY(db.openShared());
+    DbError error;
+    QSqlQuery query = Database::shared().select(u"Select len(?), len(?), len(?), len(NULL)"_s,
+                                                {u"0102"_s, u"ab  "_s, u"管理处"_s}, &error);
+    QVERIFY2(query.next(), qPrintable(error.description));
+    QCOMPARE(query.value(0).toInt(), 4);
+    QCOMPARE(query.value(1).toInt(), 2); // trailing blanks do not count
+    QCOMPARE(query.value(2).toInt(), 3);
+    QVERIFY(query.value(3).isNull());
+}
+
+void TestSession::versionCaption()
+{
+    QCOMPARE(::versionCaption(1, 0), u"V1.0版"_s);
+    QCOMPARE(::versionCaption(12, 3), u"V12.3版"_s);
+    QCOMPARE(programVersionCaption(), u"V1.0版"_s);
+}
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
