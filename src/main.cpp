@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -36,5 +37,8 @@ int main(int argc, char *argv[])
         login->setAttribute(Qt::WA_DeleteOnClose);
         login->show();
     }
+    // For start-up measurements: end as soon as the first window is shown.
+    if (!qEnvironmentVariableIsEmpty("PARQUELL_QUIT_AFTER_SHOW"))
+        QTimer::singleShot(0, &app, &QApplication::quit);
     return app.exec();
 }

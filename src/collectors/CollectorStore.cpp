@@ -18,6 +18,14 @@ QVariant textOrNull(const QString &text)
     return text.isEmpty() ? nullText : QVariant(text);
 }
 
+// A text bound as a text even when empty: the driver binds a null QString
+// (an unset session field, say) as NULL, which matches no empty code and
+// would store NULL where an empty text belongs.
+QVariant text(const QString &value)
+{
+    return value.isNull() ? QVariant(u""_s) : QVariant(value);
+}
+
 QString localMoment(const QDateTime &when)
 {
     return when.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s);
@@ -49,7 +57,7 @@ bool CollectorStore::checkSpecialRight(const QString &deptCode, const QString &p
                                   u" Where 类型='Parquell'"
                                   u" AND 部门代号=?"
                                   u" AND 岗位代号=?"_s,
-                                  {deptCode, postCode}, error);
+                                  {text(deptCode), text(postCode)}, error);
     if (!query.isActive())
         return false;
     const bool found = query.next();
@@ -69,7 +77,7 @@ bool CollectorStore::loadDepartments(bool allDepartments, const QString &deptCod
     QVariantList values;
     if (!allDepartments) {
         sql += u" and 职能部门new.职能部门编号=?"_s;
-        values << deptCode;
+        values << text(deptCode);
     }
     sql += u" order by len(职能部门new.职能部门编号),职能部门new.职能部门编号"_s;
 
@@ -85,7 +93,7 @@ bool CollectorStore::loadDepartments(bool allDepartments, const QString &deptCod
 bool CollectorStore::loadOffices(const QString &deptCode, QStringList *entries, DbError *error)
 {
     QSqlQuery query = m_db.select(u"Select * From 设置管理处 Where 对应部门代号 = ? Order By Len(Gyd_dh),gyd_dh"_s,
-                                  {deptCode}, error);
+                                  {text(deptCode)}, error);
     if (!query.isActive())
         return false;
     const QSqlRecord record = query.record();
@@ -103,7 +111,7 @@ bool CollectorStore::loadCollectors(const QString &officeCode, bool orderById, Q
     QString sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
     if (orderById)
         sql += u" Order by ID"_s;
-    QSqlQuery query = m_db.select(sql, {officeCode}, error);
+    QSqlQuery query = m_db.select(sql, {text(officeCode)}, error);
     if (!query.isActive())
         return false;
 
@@ -147,7 +155,7 @@ WriteOutcome writeOutcome(qint64 affected)
 WriteOutcome CollectorStore::terminate(qint64 id, const QString &byWhom, const QDateTime &when, DbError *error)
 {
     return writeOutcome(m_db.execute(u"Update 临停收费员 Set 终止日期 = ?,  终止人 =? Where ID =? And 终止日期 Is Null"_s,
-                                     {localMoment(when), byWhom, id}, error));
+                                     {localMoment(when), text(byWhom), id}, error));
 }
 
 WriteOutcome CollectorStore::restore(qint64 id, DbError *error)
@@ -203,20 +211,40 @@ bool CollectorStore::pickFreeAccount(QString *account, DbError *error)
         }
     }
 
-    // All candidates taken: read every account once and pick among the free.
-    QSqlQuery all = m_db.select(u"Select 登录账号 From 临停收费员"_s + lockHint(), {}, error);
+    // All candidates taken: read every account at once, as one text, so that a
+    // nearly full table costs one row rather than thousands.
+    const QString takenSql = m_db.isSqlServer()
+        ? u"Select (Select ',' + 登录账号 From 临停收费员 WITH (UPDLOCK, HOLDLOCK)"
+          u" Where 登录账号 Between '0001' And '9999' For Xml Path(''))"_s
+        : u"Select group_concat(登录账号, ',') From 临停收费员 Where 登录账号 Between '0001' And '9999'"_s;
+    QSqlQuery all = m_db.select(takenSql, {}, error);
     if (!all.isActive())
         return false;
-    QList<bool> used(range + 1, false);
-    while (all.next()) {
-        bool ok = false;
-        const QString text = all.value(0).toString().trimmed();
-        const int n = text.size() == 4 ? text.toInt(&ok) : 0;
-        if (ok && n >= firstAccount && n <= lastAccount)
-            used[n] = true;
-    }
+    const QString joined = all.next() ? all.value(0).toString() : QString();
     if (!Database::checkRead(all, error))
         return false;
+    QList<bool> used(range + 1, false);
+    // Four-digit tokens between commas (a hand-rolled scan: this runs over up
+    // to 9,999 accounts while the table is locked).
+    const QChar *p = joined.constData();
+    const QChar *const end = p + joined.size();
+    while (p < end) {
+        const QChar *tokenEnd = p;
+        while (tokenEnd < end && *tokenEnd != u',')
+            ++tokenEnd;
+        const QStringView token = QStringView(p, tokenEnd).trimmed();
+        if (token.size() == 4) {
+            int n = 0;
+            bool digits = true;
+            for (QChar c : token) {
+                digits = digits && c >= u'0' && c <= u'9';
+                n = n * 10 + (c.unicode() - u'0');
+            }
+            if (digits && n >= firstAccount && n <= lastAccount)
+                used[n] = true;
+        }
+        p = tokenEnd + 1;
+    }
     QList<int> free;
     for (int n = firstAccount; n <= lastAccount; ++n) {
         if (!used[n])
@@ -241,8 +269,9 @@ CollectorStore::AddOutcome CollectorStore::add(const CollectorInput &input, QStr
     }
     const qint64 inserted = m_db.execute(u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
                                          u" Values (?, ?, ?, ?, ?, ?)"_s,
-                                         {input.officeCode, *account, input.name, textOrNull(input.idNumber.trimmed()),
-                                          input.male ? u"M"_s : u"F"_s, textOrNull(input.password.trimmed())},
+                                         {text(input.officeCode), *account, text(input.name),
+                                          textOrNull(input.idNumber.trimmed()), input.male ? u"M"_s : u"F"_s,
+                                          textOrNull(input.password.trimmed())},
                                          error);
     if (inserted != 1) {
         if (inserted >= 0 && error)
@@ -259,7 +288,8 @@ WriteOutcome CollectorStore::edit(qint64 id, const QString &account, const Colle
 {
     return writeOutcome(m_db.execute(u"Update 临停收费员 Set 姓名 =?, 身份证 =?, 性别 =?, 登录口令 =?"
                                      u" Where ID =? And 登录账号 =?"_s,
-                                     {input.name, textOrNull(input.idNumber.trimmed()), input.male ? u"M"_s : u"F"_s,
-                                      textOrNull(input.password.trimmed()), id, account},
+                                     {text(input.name), textOrNull(input.idNumber.trimmed()),
+                                      input.male ? u"M"_s : u"F"_s, textOrNull(input.password.trimmed()), id,
+                                      text(account)},
                                      error));
 }

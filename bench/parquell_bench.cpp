@@ -1,0 +1,379 @@
+// Measures what each user action costs against its floor, on generated SQLite
+// databases. Prints one line per figure, "name: value (goal)", then a summary.
+// Ratios are taken within one run, since absolute times vary between machines.
+#include "BenchDatabase.h"
+
+#include "CollectorForm.h"
+#include "CollectorGrid.h"
+#include "CollectorGridModel.h"
+#include "CredentialCheck.h"
+#include "Database.h"
+#include "EditorPanel.h"
+#include "MessageBoxes.h"
+#include "ResetPanel.h"
+#include "Session.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers every question with Yes and remembers the last notice.
+class YesMessageBoxes final : public MessageBoxes
+{
+public:
+    QString last;
+    void inform(const QString &, const QString &text, Icon) override { last = text; }
+    bool ask(const QString &, const QString &) override { return true; }
+    bool askWithInformationIcon(const QString &, const QString &) override { return true; }
+};
+
+struct Figure
+{
+    QString name;
+    QString value;
+    QString goal;
+    bool met;
+};
+QList<Figure> figures;
+
+void report(const QString &name, const QString &value, const QString &goal, bool met)
+{
+    figures.append({name, value, goal, met});
+    std::printf("%s: %s (%s)\n", qPrintable(name), qPrintable(value), qPrintable(goal));
+    std::fflush(stdout);
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+double timeMs(const std::function<void()> &action)
+{
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void signInAs1001()
+{
+    currentSession().assign({u"1001"_s, u"张伟"_s, u"01"_s, u"物业一部"_s, u"0201"_s, u"物业经理"_s, u"02"_s,
+                             u"物业部门"_s, u"02"_s, u"操作岗"_s});
+}
+
+bool openDatabase(const QString &path)
+{
+    DbError error;
+    if (!Database::shared().open(u"Provider=SQLite;Data Source="_s + path, &error)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error.description));
+        return false;
+    }
+    return true;
+}
+
+int officeRow(QListWidget *offices, const QString &code)
+{
+    for (int i = 0; i < offices->count(); ++i) {
+        if (offices->item(i)->text().startsWith(code + u' '))
+            return i;
+    }
+    return -1;
+}
+
+// A form loaded for 物业一部, ready to choose an office.
+struct OpenForm
+{
+    CollectorForm form;
+    QListWidget *offices = nullptr;
+    OpenForm()
+    {
+        form.load();
+        form.show();
+        form.departmentChosen(0);
+        offices = form.findChild<QListWidget *>(u"List1"_s);
+    }
+    void choose(const QString &code)
+    {
+        offices->setCurrentRow(-1);
+        offices->setCurrentRow(officeRow(offices, code));
+    }
+};
+
+long statusKb(const char *key)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// 1. Listing 10,000 collectors against the bare query that reads them.
+void gridTenThousand(const QString &path)
+{
+    OpenForm open;
+    CollectorGrid *grid = open.form.grid();
+    QList<double> listing, bare;
+    for (int run = 0; run < 7; ++run) {
+        open.choose(u"0103"_s);
+        open.form.closeEditor();
+        listing << timeMs([&] {
+            open.choose(u"0102"_s);
+            grid->viewport()->repaint();
+        });
+        bare << timeMs([&] {
+            QSqlQuery query(Database::shared().connection());
+            query.setForwardOnly(true);
+            query.prepare(u"Select * From 临停收费员 Where 管理处 = ?"_s);
+            query.addBindValue(u"0102"_s);
+            query.exec();
+            QList<QStringList> rows;
+            while (query.next()) {
+                rows.append({query.value(0).toString(), query.value(2).toString(), query.value(3).toString(),
+                             query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
+                             query.value(7).toString()});
+            }
+        });
+    }
+    if (open.form.gridModel()->rowCount() != 10000)
+        std::fprintf(stderr, "grid holds %d rows\n", open.form.gridModel()->rowCount());
+    const double ratio = median(listing) / median(bare);
+    report(u"grid_10k_ratio"_s, u"%1 (listing %2 ms, bare query %3 ms)"_s.arg(ratio, 0, 'f', 2)
+                                    .arg(median(listing), 0, 'f', 1).arg(median(bare), 0, 'f', 1),
+           u"≤ 3"_s, ratio <= 3.0);
+    Q_UNUSED(path);
+}
+
+// One add through the form on office 0103; returns the statements and time.
+QPair<qint64, double> addOne(YesMessageBoxes &boxes)
+{
+    OpenForm open;
+    open.choose(u"0103"_s);
+    open.form.addClicked();
+    open.form.editor()->name->setText(u"新收费员"_s);
+    const qint64 before = Database::shared().statementCount();
+    const double ms = timeMs([&] { open.form.saveClicked(); });
+    Q_UNUSED(boxes);
+    return {Database::shared().statementCount() - before, ms};
+}
+
+// 2. Adding when the accounts are nearly all taken, and when all are.
+void saveNearFull(const QString &dir, YesMessageBoxes &boxes)
+{
+    const QString path = dir + u"/accounts.db"_s;
+    BenchDatabase::create(path);
+    if (!openDatabase(path))
+        return;
+    auto removeAdded = [] {
+        DbError error;
+        Database::shared().execute(u"Delete From 临停收费员 Where 姓名 = ?"_s, {u"新收费员"_s}, &error);
+    };
+
+    QList<double> empty, nearFull;
+    for (int run = 0; run < 15; ++run) {
+        empty << addOne(boxes).second;
+        removeAdded();
+    }
+    BenchDatabase::takeAccounts(path, 1);
+    qint64 statements = 0;
+    for (int run = 0; run < 15; ++run) {
+        const auto [count, ms] = addOne(boxes);
+        statements = std::max(statements, count);
+        nearFull << ms;
+        if (boxes.last != u"POS机收费员已保存！"_s)
+            std::fprintf(stderr, "near-full add said: %s\n", qPrintable(boxes.last));
+        removeAdded();
+    }
+    report(u"save_near_full_statements"_s, QString::number(statements), u"≤ 4"_s, statements <= 4);
+    const double ratio = median(nearFull) / median(empty);
+    report(u"save_near_full_ratio"_s, u"%1 (near full %2 ms, empty %3 ms)"_s.arg(ratio, 0, 'f', 2)
+                                          .arg(median(nearFull), 0, 'f', 2).arg(median(empty), 0, 'f', 2),
+           u"≤ 2"_s, ratio <= 2.0);
+
+    BenchDatabase::clearCollectors(path);
+    BenchDatabase::takeAccounts(path, 0);
+    const double fullMs = addOne(boxes).second;
+    const bool refused = boxes.last == u"登录账号0001至9999已全部使用，无法新增POS机收费员！"_s;
+    report(u"save_full_ms"_s, u"%1 ms, %2"_s.arg(fullMs, 0, 'f', 2).arg(refused ? u"exhaustion message"_s : boxes.last),
+           u"message at once, < 100 ms"_s, refused && fullMs < 100);
+}
+
+// 3. Statements issued by each user action.
+void statementsPerAction(const QString &dir)
+{
+    const QString path = dir + u"/actions.db"_s;
+    BenchDatabase::create(path);
+    if (!openDatabase(path))
+        return;
+    Database &db = Database::shared();
+    auto count = [&db](const std::function<void()> &action) {
+        const qint64 before = db.statementCount();
+        action();
+        return db.statementCount() - before;
+    };
+
+    CollectorForm form;
+    const qint64 load = count([&] { form.load(); });
+    form.show();
+    const qint64 department = count([&] { form.departmentChosen(0); });
+    auto *offices = form.findChild<QListWidget *>(u"List1"_s);
+    const qint64 office = count([&] { offices->setCurrentRow(officeRow(offices, u"0103"_s)); });
+    const qint64 terminate = count([&] { form.gridClicked(0, CollectorGridModel::StatusAction); });
+    const qint64 restore = count([&] { form.gridClicked(0, CollectorGridModel::StatusAction); });
+    form.gridClicked(0, CollectorGridModel::ResetAction);
+    form.resetPanel()->newPassword->setText(u"9999"_s);
+    const qint64 reset = count([&] { form.resetClicked(); });
+    form.addClicked();
+    form.editor()->name->setText(u"新收费员"_s);
+    const qint64 add = count([&] { form.saveClicked(); });
+    form.gridClicked(0, CollectorGridModel::Index);
+    form.gridDoubleClicked(0, CollectorGridModel::Index);
+    form.editor()->name->setText(u"改名"_s);
+    const qint64 edit = count([&] { form.saveClicked(); });
+
+    qputenv("PARQUELL_CONNECTION", (u"Provider=SQLite;Data Source="_s + path).toUtf8());
+    CredentialOutcome outcome;
+    const qint64 signIn = count([&] { outcome = checkCredentials(u"1001"_s, u"123456"_s); });
+    if (outcome.kind != CredentialOutcome::Kind::Posts || outcome.posts.size() != 1)
+        std::fprintf(stderr, "sign-in did not find one post\n");
+
+    report(u"statements_form_load"_s, QString::number(load), u"no goal"_s, true);
+    report(u"statements_department_choice"_s, QString::number(department), u"no goal"_s, true);
+    report(u"statements_office_choice"_s, QString::number(office), u"1"_s, office == 1);
+    report(u"statements_terminate"_s, QString::number(terminate), u"1"_s, terminate == 1);
+    report(u"statements_restore"_s, QString::number(restore), u"1"_s, restore == 1);
+    report(u"statements_reset"_s, QString::number(reset), u"1"_s, reset == 1);
+    report(u"statements_add"_s, QString::number(add), u"≤ 3"_s, add <= 3);
+    report(u"statements_edit"_s, QString::number(edit), u"≤ 3"_s, edit <= 3);
+    report(u"statements_sign_in_one_post"_s, QString::number(signIn), u"no goal"_s, true);
+}
+
+double runProcessMs(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProgram(program);
+    process.setArguments(arguments);
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        return -1;
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// 4. Start-up to the sign-in dialog against a bare Qt window.
+void startupRatio(const QString &dir)
+{
+    const QString path = dir + u"/startup.db"_s;
+    BenchDatabase::create(path);
+    const QString binDir = QCoreApplication::applicationDirPath();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"PARQUELL_QUIT_AFTER_SHOW"_s, u"1"_s);
+    env.insert(u"PARQUELL_CONNECTION"_s, u"Provider=SQLite;Data Source="_s + path);
+    QList<double> program, bare;
+    for (int run = 0; run < 9; ++run) {
+        program << runProcessMs(binDir + u"/parquell"_s, {}, env);
+        bare << runProcessMs(binDir + u"/parquell-bench-bare"_s, {}, env);
+    }
+    const double ratio = median(program) / median(bare);
+    report(u"startup_ratio"_s, u"%1 (program %2 ms, bare window %3 ms)"_s.arg(ratio, 0, 'f', 2)
+                                   .arg(median(program), 0, 'f', 1).arg(median(bare), 0, 'f', 1),
+           u"≤ 1.5"_s, ratio <= 1.5);
+}
+
+// 5. Memory for the listed 10,000 collectors, measured in a child process.
+int memoryChild(const QString &path)
+{
+    if (!openDatabase(path))
+        return 1;
+    signInAs1001();
+    YesMessageBoxes boxes;
+    setMessageBoxes(&boxes);
+    long baseline = 0;
+    {
+        OpenForm open;
+        open.choose(u"0101"_s); // no collectors: the add panel opens
+        QCoreApplication::processEvents();
+        baseline = statusKb("VmRSS:");
+        open.form.closeEditor();
+        open.choose(u"0102"_s);
+        open.form.grid()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        std::printf("%ld %ld\n", baseline, statusKb("VmHWM:"));
+    }
+    return 0;
+}
+
+void memoryTenThousand(const QString &dir)
+{
+    const QString path = dir + u"/memory.db"_s;
+    BenchDatabase::create(path);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {u"--memory-child"_s, path});
+    child.waitForFinished(120000);
+    const QList<QByteArray> numbers = child.readAllStandardOutput().trimmed().split(' ');
+    const long baseline = numbers.value(0).toLong();
+    const long peak = numbers.value(1).toLong();
+    const double mb = (peak - baseline) / 1024.0;
+    report(u"memory_10k"_s, u"%1 MB (peak %2 MB, empty office %3 MB)"_s.arg(mb, 0, 'f', 1)
+                                .arg(peak / 1024.0, 0, 'f', 1).arg(baseline / 1024.0, 0, 'f', 1),
+           u"≤ 20 MB"_s, baseline > 0 && mb <= 20.0);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == u"--memory-child"_s)
+        return memoryChild(args.value(2));
+
+    QTemporaryDir dir;
+    YesMessageBoxes boxes;
+    setMessageBoxes(&boxes);
+    signInAs1001();
+
+    const QString main = dir.filePath(u"grid.db"_s);
+    BenchDatabase::create(main);
+    if (!openDatabase(main))
+        return 1;
+    gridTenThousand(main);
+    saveNearFull(dir.path(), boxes);
+    signInAs1001();
+    statementsPerAction(dir.path());
+    startupRatio(dir.path());
+    memoryTenThousand(dir.path());
+
+    const qsizetype met = std::count_if(figures.cbegin(), figures.cend(), [](const Figure &f) { return f.met; });
+    std::printf("summary: %lld of %lld figures meet their goals\n", qlonglong(met), qlonglong(figures.size()));
+    return 0;
+}

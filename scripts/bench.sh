@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and its benchmark (optimised)
+# and runs the benchmark on generated SQLite databases.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/install-deps.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPARQUELL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench -j"$(nproc)" --target parquell-bench
+QT_QPA_PLATFORM=offscreen ./build-bench/parquell-bench
