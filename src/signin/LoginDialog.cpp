@@ -158,7 +158,7 @@ void LoginDialog::runCredentialCheck()
         return;
     case Kind::ConnectionFailed:
         endProgram();
-        reject();
+        QDialog::reject(); // not reject(): that is the cancel button, which ends the program again
         return;
     case Kind::SuperUser:
         finishSignIn();

@@ -1,0 +1,425 @@
+// The main window: caption and menus, the exit question, signing out to
+// switch user, the banner tiling, the centring of child windows and the
+// workspace background.
+#include "BackgroundPicture.h"
+#include "BannerLayout.h"
+#include "LoginDialog.h"
+#include "MainWindow.h"
+#include "ScriptedMessageBoxes.h"
+#include "Session.h"
+#include "TestDatabase.h"
+#include "WindowCentring.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString fixture = uR"(
+INSERT INTO 职能部门类别 VALUES ('C1', '管理处类');
+INSERT INTO 职能部门new VALUES ('D01', '一管理处', 'C1', NULL);
+INSERT INTO 岗位类别 VALUES ('K1', '收费岗');
+INSERT INTO 岗位信息new VALUES ('P01', '收费员', 'D01', 'K1');
+INSERT INTO 员工档案 VALUES ('E01', '张一', 'pw1', NULL);
+INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E01', 'P01', 1, NULL);
+)"_s;
+
+const QStringList earlierSession{u"E09"_s, u"前任"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
+                                 u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
+const QStringList e01Session{u"E01"_s, u"张一"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
+                             u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
+
+// The menu bar as text: one line per menu and item, marked when the user
+// cannot choose it, with any shortcut, check mark or separator shown.
+QStringList describeMenus(const QMenuBar *bar)
+{
+    auto describe = [](const QAction *action, const QString &indent) {
+        if (action->isSeparator())
+            return indent + u"-"_s;
+        QString line = indent + action->text();
+        if (!action->shortcut().isEmpty())
+            line += u" ["_s + action->shortcut().toString() + u']';
+        if (action->isCheckable())
+            line += u" [check]"_s;
+        if (!action->isEnabled() || !action->isVisible())
+            line += u" (not choosable)"_s;
+        return line;
+    };
+    QStringList out;
+    for (const QAction *top : bar->actions()) {
+        out << describe(top, QString());
+        if (top->menu()) {
+            for (const QAction *item : top->menu()->actions())
+                out << describe(item, u"  "_s);
+        }
+    }
+    return out;
+}
+
+QAction *menuItem(const MainWindow *window, const QString &caption)
+{
+    for (QAction *top : window->menuBar()->actions()) {
+        if (!top->menu())
+            continue;
+        for (QAction *item : top->menu()->actions()) {
+            if (item->text() == caption)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+// Runs `act` on the sign-in dialog once it is the active modal window. The
+// dialog blocks in its own event loop, so this is queued before it opens.
+void whenSignInDialogIsModal(std::function<void(LoginDialog *)> act)
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        auto *dialog = qobject_cast<LoginDialog *>(QApplication::activeModalWidget());
+        if (dialog) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+            qWarning("no modal sign-in dialog appeared");
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void caption();
+    void menus();
+    void commandsThatDoNothing_data();
+    void commandsThatDoNothing();
+    void collectorFormOpensOnce();
+    void closingAsks_data();
+    void closingAsks();
+    void signOutSwitchesUser();
+    void cancelAfterSignOutEndsTheProgram();
+
+    void bannerLayout_data();
+    void bannerLayout();
+    void centring_data();
+    void centring();
+    void missingBackgroundIsPlain();
+    void backgroundIsStretchedToTheArea();
+
+private:
+    QTemporaryDir m_config;
+    std::unique_ptr<TestDatabase> m_db;
+    MainWindow *m_window = nullptr;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    m_db = std::make_unique<TestDatabase>(fixture);
+    qputenv("PARQUELL_CONNECTION", m_db->connectionString().toUtf8());
+}
+
+void TestMainWindow::init()
+{
+    QVERIFY(m_db->openShared());
+    currentSession().assign(earlierSession);
+    m_window = showMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestMainWindow::cleanup()
+{
+    delete existingMainWindow();
+    m_window = nullptr;
+}
+
+void TestMainWindow::caption()
+{
+    QCOMPARE(m_window->windowTitle(), u"Parquell"_s);
+    QCOMPARE(m_window->workspace()->subWindowList().size(), 0);
+}
+
+void TestMainWindow::menus()
+{
+    const QStringList expected{
+        u"人员设置"_s,
+        u"  Parquell"_s,
+        u"退出系统"_s,
+        u"  退出"_s,
+        u"  注销"_s,
+        u"关于 (not choosable)"_s,
+        u"  关于软件"_s,
+        u"  联系我们 (not choosable)"_s,
+    };
+    QCOMPARE(describeMenus(m_window->menuBar()), expected);
+}
+
+void TestMainWindow::commandsThatDoNothing_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("退出") << u"退出"_s;
+    QTest::newRow("关于软件") << u"关于软件"_s;
+}
+
+void TestMainWindow::commandsThatDoNothing()
+{
+    QFETCH(QString, item);
+    ScriptedMessageBoxes boxes;
+    m_window->openCollectorForm();
+    QPointer<QMdiSubWindow> form = m_window->collectorWindow();
+    QVERIFY(form);
+
+    QAction *action = menuItem(m_window, item);
+    QVERIFY(action);
+    action->trigger();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(boxes.programEnds, 0);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(m_window->workspace()->subWindowList().size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(currentSession().values(), earlierSession);
+}
+
+void TestMainWindow::collectorFormOpensOnce()
+{
+    ScriptedMessageBoxes boxes;
+    QAction *parquell = menuItem(m_window, u"Parquell"_s);
+    QVERIFY(parquell);
+
+    parquell->trigger();
+    QMdiSubWindow *first = m_window->collectorWindow();
+    QVERIFY(first);
+    QVERIFY(first->isVisible());
+
+    parquell->trigger();
+    QCOMPARE(m_window->collectorWindow(), first);
+    QCOMPARE(m_window->workspace()->subWindowList().size(), 1);
+    QCOMPARE(m_window->workspace()->activeSubWindow(), first);
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestMainWindow::closingAsks_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+void TestMainWindow::closingAsks()
+{
+    QFETCH(bool, yes);
+    ScriptedMessageBoxes boxes;
+    boxes.answers = {yes};
+    m_window->openCollectorForm();
+    QPointer<QMdiSubWindow> form = m_window->collectorWindow();
+    QVERIFY(form);
+
+    const bool closed = m_window->close();
+
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.at(0).title, u"Parquell"_s);
+    QCOMPARE(boxes.shown.at(0).text, u"确认要退出系统吗？"_s);
+    QCOMPARE(boxes.shown.at(0).icon, MessageBoxes::Icon::Information);
+    QVERIFY(boxes.shown.at(0).question);
+    // The collector form is closed either way.
+    QTRY_VERIFY(!form);
+    QVERIFY(!m_window->collectorWindow());
+    QCOMPARE(m_window->workspace()->subWindowList().size(), 0);
+
+    QCOMPARE(closed, yes);
+    QCOMPARE(boxes.programEnds, yes ? 1 : 0);
+    QCOMPARE(m_window->isVisible(), !yes);
+}
+
+void TestMainWindow::signOutSwitchesUser()
+{
+    ScriptedMessageBoxes boxes;
+    m_window->openCollectorForm();
+    QPointer<QMdiSubWindow> form = m_window->collectorWindow();
+    QVERIFY(form);
+
+    QString tag;
+    int formsOpenMeanwhile = -1;
+    bool listHidden = false;
+    bool boxesEmpty = false;
+    whenSignInDialogIsModal([&](LoginDialog *dialog) {
+        tag = dialog->tag();
+        formsOpenMeanwhile = m_window->workspace()->subWindowList().size();
+        auto *user = dialog->findChild<QLineEdit *>(u"TxtUser"_s);
+        auto *password = dialog->findChild<QLineEdit *>(u"txtPassword"_s);
+        listHidden = dialog->findChild<QListWidget *>(u"List1"_s)->isHidden();
+        boxesEmpty = user->text().isEmpty() && password->text().isEmpty();
+        user->setText(u"E01"_s);
+        password->setText(u"pw1"_s);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"cmdOK"_s), Qt::LeftButton);
+    });
+    QAction *signOut = menuItem(m_window, u"注销"_s);
+    QVERIFY(signOut);
+    signOut->trigger();
+
+    QCOMPARE(tag, u"切换"_s);
+    QCOMPARE(formsOpenMeanwhile, 0);
+    QVERIFY(listHidden);
+    QVERIFY(boxesEmpty);
+
+    QCOMPARE(currentSession().values(), e01Session);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(boxes.programEnds, 0);
+    QVERIFY(!QApplication::activeModalWidget());
+    // The same main window stays, without the collector form.
+    QCOMPARE(existingMainWindow(), m_window);
+    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(!form);
+    QVERIFY(!m_window->collectorWindow());
+    QCOMPARE(m_window->workspace()->subWindowList().size(), 0);
+    int mainWindows = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        mainWindows += qobject_cast<MainWindow *>(top) ? 1 : 0;
+    QCOMPARE(mainWindows, 1);
+}
+
+void TestMainWindow::cancelAfterSignOutEndsTheProgram()
+{
+    ScriptedMessageBoxes boxes;
+    bool cancelled = false;
+    whenSignInDialogIsModal([&](LoginDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"cmdCancel"_s), Qt::LeftButton);
+        cancelled = true;
+    });
+    m_window->signOut();
+
+    QVERIFY(cancelled);
+    QCOMPARE(boxes.programEnds, 1);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(currentSession().values(), earlierSession);
+}
+
+void TestMainWindow::bannerLayout_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("slices");
+    QTest::addColumn<double>("firstSlice");
+    QTest::addColumn<double>("lastSlice");
+    QTest::addColumn<double>("endLeft");
+
+    QTest::newRow("narrower than the banner") << 6000.0 << 0 << 0.0 << 0.0 << 2000.0;
+    QTest::newRow("13150: no slice") << 13150.0 << 0 << 0.0 << 0.0 << 9150.0;
+    QTest::newRow("13151: one slice") << 13151.0 << 1 << 9150.0 << 9150.0 << 9151.0;
+    QTest::newRow("13450: still one slice") << 13450.0 << 1 << 9150.0 << 9150.0 << 9450.0;
+    QTest::newRow("13451: two slices") << 13451.0 << 2 << 9150.0 << 9450.0 << 9451.0;
+    QTest::newRow("19200 twips") << 19200.0 << 21 << 9150.0 << 15150.0 << 15200.0;
+    QTest::newRow("very wide: 10000 slices") << 1e9 << 10000 << 9150.0 << 8850.0 + 300.0 * 10000 << 1e9 - 4000;
+}
+
+void TestMainWindow::bannerLayout()
+{
+    QFETCH(double, width);
+    QFETCH(int, slices);
+    QFETCH(double, firstSlice);
+    QFETCH(double, lastSlice);
+    QFETCH(double, endLeft);
+
+    const BannerLayout layout = BannerLayout::forWidth(width);
+    QCOMPARE(layout.sliceLefts.size(), slices);
+    if (slices > 0) {
+        QCOMPARE(layout.sliceLefts.first(), firstSlice);
+        QCOMPARE(layout.sliceLefts.last(), lastSlice);
+        for (qsizetype i = 1; i < layout.sliceLefts.size(); ++i)
+            QCOMPARE(layout.sliceLefts.at(i) - layout.sliceLefts.at(i - 1), 300.0);
+    }
+    QCOMPARE(layout.endLeft, endLeft);
+}
+
+void TestMainWindow::centring_data()
+{
+    QTest::addColumn<QSizeF>("window");
+    QTest::addColumn<QSizeF>("client");
+    QTest::addColumn<QPointF>("topLeft");
+
+    QTest::newRow("3000 in 9000") << QSizeF(3000, 2000) << QSizeF(9000, 8000) << QPointF(3000, 3000);
+    QTest::newRow("fits exactly") << QSizeF(9000, 8000) << QSizeF(9000, 8000) << QPointF(0, 0);
+    QTest::newRow("wider and taller than the client")
+        << QSizeF(10000, 9000) << QSizeF(9000, 8000) << QPointF(-500, -500);
+    QTest::newRow("wider only") << QSizeF(9600, 2000) << QSizeF(9000, 8000) << QPointF(-300, 3000);
+    QTest::newRow("taller only") << QSizeF(3000, 8400) << QSizeF(9000, 8000) << QPointF(3000, -200);
+    QTest::newRow("odd difference keeps the half") << QSizeF(3001, 2001) << QSizeF(9000, 8000)
+                                                   << QPointF(2999.5, 2999.5);
+}
+
+void TestMainWindow::centring()
+{
+    QFETCH(QSizeF, window);
+    QFETCH(QSizeF, client);
+    QFETCH(QPointF, topLeft);
+    QCOMPARE(centredTopLeft(window, client), topLeft);
+}
+
+void TestMainWindow::missingBackgroundIsPlain()
+{
+    ScriptedMessageBoxes boxes;
+    const QColor plain(212, 208, 200);
+    const QBrush brush = backgroundBrush(m_config.filePath(u"nowhere/MDI.BMP"_s), QSize(300, 200), plain);
+    QCOMPARE(brush.style(), Qt::SolidPattern);
+    QCOMPARE(brush.color(), plain);
+    QVERIFY(brush.texture().isNull());
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestMainWindow::backgroundIsStretchedToTheArea()
+{
+    // A 2 x 2 picture: red, green on top; blue, white below.
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.setPixelColor(0, 0, Qt::red);
+    picture.setPixelColor(1, 0, Qt::green);
+    picture.setPixelColor(0, 1, Qt::blue);
+    picture.setPixelColor(1, 1, Qt::white);
+    const QString path = m_config.filePath(u"MDI.BMP"_s);
+    QVERIFY(picture.save(path, "BMP"));
+
+    const QSize area(301, 117);
+    const QBrush brush = backgroundBrush(path, area, Qt::gray);
+    QCOMPARE(brush.style(), Qt::TexturePattern);
+    const QImage stretched = brush.textureImage().isNull() ? brush.texture().toImage() : brush.textureImage();
+    QCOMPARE(stretched.size(), area);
+    // Each corner keeps the colour of its quarter.
+    QCOMPARE(stretched.pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(stretched.pixelColor(area.width() - 1, 0), QColor(Qt::green));
+    QCOMPARE(stretched.pixelColor(0, area.height() - 1), QColor(Qt::blue));
+    QCOMPARE(stretched.pixelColor(area.width() - 1, area.height() - 1), QColor(Qt::white));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
