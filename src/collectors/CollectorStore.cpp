@@ -18,14 +18,6 @@ QVariant textOrNull(const QString &text)
     return text.isEmpty() ? nullText : QVariant(text);
 }
 
-// A text bound as a text even when empty: the driver binds a null QString
-// (an unset session field, say) as NULL, which matches no empty code and
-// would store NULL where an empty text belongs.
-QVariant text(const QString &value)
-{
-    return value.isNull() ? QVariant(u""_s) : QVariant(value);
-}
-
 QString localMoment(const QDateTime &when)
 {
     return when.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s);
@@ -57,7 +49,7 @@ bool CollectorStore::checkSpecialRight(const QString &deptCode, const QString &p
                                   u" Where 类型='Parquell'"
                                   u" AND 部门代号=?"
                                   u" AND 岗位代号=?"_s,
-                                  {text(deptCode), text(postCode)}, error);
+                                  {deptCode, postCode}, error);
     if (!query.isActive())
         return false;
     const bool found = query.next();
@@ -77,7 +69,7 @@ bool CollectorStore::loadDepartments(bool allDepartments, const QString &deptCod
     QVariantList values;
     if (!allDepartments) {
         sql += u" and 职能部门new.职能部门编号=?"_s;
-        values << text(deptCode);
+        values << deptCode;
     }
     sql += u" order by len(职能部门new.职能部门编号),职能部门new.职能部门编号"_s;
 
@@ -93,7 +85,7 @@ bool CollectorStore::loadDepartments(bool allDepartments, const QString &deptCod
 bool CollectorStore::loadOffices(const QString &deptCode, QStringList *entries, DbError *error)
 {
     QSqlQuery query = m_db.select(u"Select * From 设置管理处 Where 对应部门代号 = ? Order By Len(Gyd_dh),gyd_dh"_s,
-                                  {text(deptCode)}, error);
+                                  {deptCode}, error);
     if (!query.isActive())
         return false;
     const QSqlRecord record = query.record();
@@ -111,7 +103,7 @@ bool CollectorStore::loadCollectors(const QString &officeCode, bool orderById, Q
     QString sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
     if (orderById)
         sql += u" Order by ID"_s;
-    QSqlQuery query = m_db.select(sql, {text(officeCode)}, error);
+    QSqlQuery query = m_db.select(sql, {officeCode}, error);
     if (!query.isActive())
         return false;
 
@@ -155,7 +147,7 @@ WriteOutcome writeOutcome(qint64 affected)
 WriteOutcome CollectorStore::terminate(qint64 id, const QString &byWhom, const QDateTime &when, DbError *error)
 {
     return writeOutcome(m_db.execute(u"Update 临停收费员 Set 终止日期 = ?,  终止人 =? Where ID =? And 终止日期 Is Null"_s,
-                                     {localMoment(when), text(byWhom), id}, error));
+                                     {localMoment(when), byWhom, id}, error));
 }
 
 WriteOutcome CollectorStore::restore(qint64 id, DbError *error)
@@ -243,6 +235,8 @@ bool CollectorStore::pickFreeAccount(QString *account, DbError *error)
             if (digits && n >= firstAccount && n <= lastAccount)
                 used[n] = true;
         }
+        if (tokenEnd == end)
+            break;
         p = tokenEnd + 1;
     }
     QList<int> free;
@@ -269,7 +263,7 @@ CollectorStore::AddOutcome CollectorStore::add(const CollectorInput &input, QStr
     }
     const qint64 inserted = m_db.execute(u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
                                          u" Values (?, ?, ?, ?, ?, ?)"_s,
-                                         {text(input.officeCode), *account, text(input.name),
+                                         {input.officeCode, *account, input.name,
                                           textOrNull(input.idNumber.trimmed()), input.male ? u"M"_s : u"F"_s,
                                           textOrNull(input.password.trimmed())},
                                          error);
@@ -288,8 +282,8 @@ WriteOutcome CollectorStore::edit(qint64 id, const QString &account, const Colle
 {
     return writeOutcome(m_db.execute(u"Update 临停收费员 Set 姓名 =?, 身份证 =?, 性别 =?, 登录口令 =?"
                                      u" Where ID =? And 登录账号 =?"_s,
-                                     {text(input.name), textOrNull(input.idNumber.trimmed()),
+                                     {input.name, textOrNull(input.idNumber.trimmed()),
                                       input.male ? u"M"_s : u"F"_s, textOrNull(input.password.trimmed()), id,
-                                      text(account)},
+                                      account},
                                      error));
 }

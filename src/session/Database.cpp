@@ -151,8 +151,15 @@ bool Database::prepareAndExec(QSqlQuery &query, const QString &sql, const QVaria
     } else {
         ok = query.prepare(sql);
         if (ok) {
-            for (const QVariant &value : values)
-                query.addBindValue(value);
+            for (const QVariant &value : values) {
+                // Drivers bind a null QString (an unset session field, say) as
+                // NULL; an empty text must stay a text. Explicit NULLs are
+                // passed as null variants.
+                if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
+                    query.addBindValue(QString(u""_s));
+                else
+                    query.addBindValue(value);
+            }
             ok = query.exec();
         }
     }

@@ -1,0 +1,153 @@
+#include "EditorRules.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(EditorCheck::Field)
+
+namespace {
+
+const QString badCheckCharMessage = u"身份证号码输入有误！尾数检验码不正确！"_s;
+
+// Check character worked out here, independently of the program: position i
+// (1 to 17) has the weight 2^(18-i) mod 11, the check value c makes
+// (sum + c) mod 11 equal 1, and 10 is written 'X'. Non-digits count 0.
+QChar checkCharFor(const QString &first17)
+{
+    int sum = 0;
+    for (int position = 1; position <= 17; ++position) {
+        int weight = 1;
+        for (int k = 0; k < 18 - position; ++k)
+            weight = weight * 2 % 11;
+        const QChar c = first17.at(position - 1);
+        sum += (c >= u'0' && c <= u'9' ? c.unicode() - u'0' : 0) * weight;
+    }
+    const int value = (12 - sum % 11) % 11;
+    return value == 10 ? QChar(u'X') : QChar(u'0' + value);
+}
+
+QString withCheck(const QString &first17)
+{
+    return first17 + checkCharFor(first17);
+}
+
+QString withWrongCheck(const QString &first17)
+{
+    return first17 + (checkCharFor(first17) == u'1' ? QChar(u'2') : QChar(u'1'));
+}
+
+} // namespace
+
+class TestEditorRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checksInOrder_data();
+    void checksInOrder();
+};
+
+void TestEditorRules::checksInOrder_data()
+{
+    QTest::addColumn<QString>("officeEntry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("idNumber");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("officeCode");
+    QTest::addColumn<int>("errorNumber"); // 0: no run-time error
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<EditorCheck::Field>("focus");
+
+    using F = EditorCheck::Field;
+    const QString office = u"010201 东区一处"_s;
+    const QString validId = withCheck(u"11010519491231002"_s);
+    const QString validIdInPositions = u"11010519491231002X"_s; // hand-computed check character
+
+    // The office entry is examined first: a missing or unsplittable entry is
+    // a run-time error even when the name is blank too.
+    QTest::newRow("no office entry") << QString() << u"张三"_s << QString() << false << QString() << 5 << QString()
+                                     << F::None;
+    QTest::newRow("no office entry, blank name")
+        << QString() << u"   "_s << u"123"_s << false << QString() << 5 << QString() << F::None;
+    QTest::newRow("entry without a blank, blank name")
+        << u"010201"_s << u"   "_s << QString() << false << QString() << 5 << QString() << F::None;
+
+    QTest::newRow("empty name") << office << QString() << QString() << false << QString() << 0
+                                << EditorMessages::nameRequired << F::Name;
+    QTest::newRow("blank name") << office << u"    "_s << QString() << false << QString() << 0
+                                << EditorMessages::nameRequired << F::Name;
+    QTest::newRow("blank name before a bad identity number")
+        << office << u"  "_s << u"123"_s << false << QString() << 0 << EditorMessages::nameRequired << F::Name;
+
+    QTest::newRow("17-character identity number")
+        << office << u"张三"_s << u"11010519491231002"_s << false << QString() << 0 << EditorMessages::idLength
+        << F::IdNumber;
+    QTest::newRow("19-character identity number")
+        << office << u"张三"_s << (validId + u'1') << false << QString() << 0 << EditorMessages::idLength
+        << F::IdNumber;
+    QTest::newRow("17 characters padded with blanks")
+        << office << u"张三"_s << u"  11010519491231002 "_s << false << QString() << 0
+        << EditorMessages::idLength << F::IdNumber;
+    QTest::newRow("18 characters, wrong check character")
+        << office << u"张三"_s << withWrongCheck(u"11010519491231002"_s) << false << QString() << 0
+        << badCheckCharMessage << F::IdNumber;
+    QTest::newRow("18 characters, bad month")
+        << office << u"张三"_s << withCheck(u"11010519491331002"_s) << false << QString() << 0
+        << u"身份证号码输入有误！月份不正确！"_s << F::IdNumber;
+    // The length is measured on the trimmed text, but the number is judged as
+    // typed: a trailing blank is the last character the check compares.
+    QTest::newRow("valid number with a trailing blank")
+        << office << u"张三"_s << (validIdInPositions + u' ') << false << QString() << 0 << badCheckCharMessage
+        << F::IdNumber;
+    // With one leading blank every position is read one further on; this
+    // text is right as typed (month 10, day 11, check over the shifted
+    // digits), and trimmed it is 18 characters long.
+    const QString shifted = u" 1101050101011234"_s;
+    QTest::newRow("leading blank, number right as typed")
+        << office << u"张三"_s << (shifted + u'5' + checkCharFor(shifted)) << true << u"010201"_s << 0
+        << QString() << F::None;
+
+    QTest::newRow("empty identity number passes")
+        << office << u"张三"_s << QString() << true << u"010201"_s << 0 << QString() << F::None;
+    QTest::newRow("blank identity number passes")
+        << office << u"张三"_s << u"     "_s << true << u"010201"_s << 0 << QString() << F::None;
+    QTest::newRow("valid identity number") << office << u"张三"_s << validId << true << u"010201"_s << 0 << QString()
+                                           << F::None;
+    QTest::newRow("valid identity number ending in X")
+        << office << u" 张三 "_s << validIdInPositions << true << u"010201"_s << 0 << QString() << F::None;
+
+    QTest::newRow("office code is the text before the first blank")
+        << u"0102 01 东区 一处"_s << u"张三"_s << QString() << true << u"0102"_s << 0 << QString() << F::None;
+    QTest::newRow("office entry with a NULL name") << u"010201 "_s << u"张三"_s << QString() << true << u"010201"_s
+                                                   << 0 << QString() << F::None;
+    QTest::newRow("office entry with an empty code") << u" 无代号"_s << u"张三"_s << QString() << true << QString()
+                                                     << 0 << QString() << F::None;
+}
+
+void TestEditorRules::checksInOrder()
+{
+    QFETCH(QString, officeEntry);
+    QFETCH(QString, name);
+    QFETCH(QString, idNumber);
+    QFETCH(bool, ok);
+    QFETCH(QString, officeCode);
+    QFETCH(int, errorNumber);
+    QFETCH(QString, message);
+    QFETCH(EditorCheck::Field, focus);
+
+    const EditorCheck check = EditorCheck::run(officeEntry, name, idNumber);
+
+    QCOMPARE(check.ok, ok);
+    QCOMPARE(check.officeCode, officeCode);
+    QCOMPARE(check.message, message);
+    QCOMPARE(check.focus, focus);
+    QCOMPARE(check.error.isSet, errorNumber != 0);
+    if (errorNumber != 0) {
+        QCOMPARE(check.error.number, qint64(errorNumber));
+        QVERIFY(!check.error.description.isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEditorRules)
+#include "tst_editorrules.moc"
