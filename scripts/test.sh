@@ -1,11 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Parquell with its tests and runs them all.
+# Installs what is missing, builds Parquell with its tests and runs them all:
+#   1. the test suite in a normal build,
+#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. the libFuzzer targets, each for a bounded time (PARQUELL_FUZZ_SECONDS, 45).
+# --quick runs step 1 only.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
 bash scripts/install-deps.sh
+jobs="$(nproc)"
+export QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai
+
+echo "== Tests"
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build-tests -j"$(nproc)"
-cd build-tests
-QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai ctest --output-on-failure -j"$(nproc)"
+cmake --build build-tests -j"$jobs"
+(cd build-tests && ctest --output-on-failure -j"$jobs")
+[ "$quick" = 1 ] && exit 0
+
+echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_SANITIZE=ON -DPARQUELL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$jobs")
+
+echo "== Fuzzing"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j"$jobs"
+seconds="${PARQUELL_FUZZ_SECONDS:-45}"
+for target in handoff connection_string idcard; do
+    corpus="build-fuzz/corpus/$target"
+    mkdir -p "$corpus"
+    echo "-- fuzz_$target for ${seconds}s"
+    ./build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/ "$corpus" "tests/fuzz/corpus/$target" 2>&1 \
+        | grep -E "^(Done|stat::number_of_executed_units|==.*ERROR|SUMMARY)" || true
+    if ls build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-* >/dev/null 2>&1; then
+        echo "fuzz_$target found a failing input:" >&2
+        ls build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-* 2>/dev/null >&2
+        exit 1
+    fi
+done
+echo "All tests, sanitizer tests and fuzzing passed."
