@@ -11,7 +11,9 @@
 #include "TestDatabase.h"
 
 #include <QSettings>
+#include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +53,7 @@ private slots:
     void connectionTargets_data();
     void connectionTargets();
     void failedOpenThroughFreeTds();
+    void silentServerTimesOut();
     void secondOpenReplacesConnection();
     void sqliteKnowsLen();
     void versionCaption();
@@ -270,6 +273,29 @@ void TestSession::failedOpenThroughFreeTds()
     QVERIFY(!LoadDbSettingsAndConnect(QString()));
     QCOMPARE(DbConnectString(), deadServer);
     QCOMPARE(boxes.shown.size(), 2);
+}
+
+void TestSession::silentServerTimesOut()
+{
+    // A listener that accepts the connection and never answers the login.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    qputenv("PARQUELL_LOGIN_TIMEOUT", "2");
+    ScriptedMessageBoxes boxes;
+    const QString connection = u"Provider=SQLOLEDB.1;Password=x;Persist Security Info=False;User ID=app;"
+                               u"Initial Catalog='data01';Data Source='127.0.0.1,%1'"_s.arg(silent.serverPort());
+    QElapsedTimer waited;
+    waited.start();
+    const bool opened = LoadDbSettingsAndConnect(connection);
+    const qint64 seconds = waited.elapsed() / 1000;
+    qunsetenv("PARQUELL_LOGIN_TIMEOUT");
+
+    QVERIFY(!opened);
+    // Gave up on the login time-out rather than waiting on the socket.
+    QVERIFY2(seconds < 20, qPrintable(QString::number(seconds)));
+    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY(boxes.shown.at(0).text.startsWith(u"错误信息："_s));
+    QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
 }
 
 void TestSession::secondOpenReplacesConnection()

@@ -39,6 +39,14 @@ bool registerSqliteFunctions(const QSqlDatabase &db)
            == SQLITE_OK;
 }
 
+// 30 seconds, as the suite's other programs wait; PARQUELL_LOGIN_TIMEOUT may
+// shorten it (the tests do, to prove the wait ends).
+int loginTimeoutSeconds()
+{
+    const int fromEnvironment = qEnvironmentVariableIntValue("PARQUELL_LOGIN_TIMEOUT");
+    return fromEnvironment > 0 ? fromEnvironment : 30;
+}
+
 } // namespace
 
 Database &Database::shared()
@@ -103,7 +111,7 @@ bool Database::open(const QString &connectionString, DbError *error)
         db.setDatabaseName(odbcConnectionString(target, odbcDriver()));
         // Without a login time-out, a server that accepts and never answers
         // would block the open for minutes.
-        db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=30;SQL_ATTR_CONNECTION_TIMEOUT=0"_s);
+        db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=0"_s.arg(loginTimeoutSeconds()));
     }
 
     if (!db.open()) {
