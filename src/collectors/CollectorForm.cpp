@@ -76,7 +76,8 @@ void CollectorForm::buildControls()
     m_offices->setObjectName(u"List1"_s);
     m_offices->setAccessibleName(u"部门所辖管理处"_s);
     m_offices->setGeometry(twipsRect(60, 825, 4410, 7200));
-    m_offices->viewport()->installEventFilter(this);
+    m_officesViewport = m_offices->viewport();
+    m_officesViewport->installEventFilter(this);
 
     m_officeName = label(u"Label1(3)"_s, u"管理处"_s, twipsRect(4770, 270, 3900, 300));
     m_officeName->setStyleSheet(u"color: #1f4e79; font-weight: bold;"_s);
@@ -118,15 +119,20 @@ void CollectorForm::buildControls()
     m_reset->hide();
 
     connect(m_departments, &QComboBox::activated, this, &CollectorForm::departmentChosen);
-    connect(m_offices, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (m_fillingOffices || row < 0)
+    // The office list reacts like a click whenever its selection changes
+    // (keyboard or mouse) and when an entry is clicked, once per gesture.
+    connect(m_offices, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_fillingOffices)
             return;
-        m_officeHandledByChange = true;
+        if (m_officePressed) {
+            m_officeChangedByPress = true;
+            return;
+        }
         officeClicked();
     });
     connect(m_offices, &QListWidget::itemClicked, this, [this] {
-        if (m_officeHandledByChange) {
-            m_officeHandledByChange = false;
+        if (m_skipOfficeClick) {
+            m_skipOfficeClick = false;
             return;
         }
         officeClicked();
@@ -139,6 +145,27 @@ void CollectorForm::buildControls()
     connect(m_editor, &PanelFrame::closeRequested, this, &CollectorForm::closeEditor);
     connect(m_reset->reset, &QPushButton::clicked, this, &CollectorForm::resetClicked);
     connect(m_reset, &PanelFrame::closeRequested, this, &CollectorForm::closeReset);
+}
+
+bool CollectorForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_officesViewport) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_officePressed = true;
+            m_officeChangedByPress = false;
+            m_skipOfficeClick = false;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_officePressed = false;
+            if (m_officeChangedByPress) {
+                // The selection moved under the mouse: list the office now and
+                // ignore the click that the release may still report.
+                m_officeChangedByPress = false;
+                m_skipOfficeClick = true;
+                officeClicked();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CollectorForm::updateClock()

@@ -53,6 +53,9 @@ public:
 signals:
     void closeRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildControls();
     void applyState();
@@ -68,11 +71,16 @@ private:
     qint64 m_editingId = 0;
     QString m_editingAccount;
     int m_resetRow = -1;
-    bool m_officeHandledByChange = false;
+    // A mouse press on the office list changes the selection before the
+    // button is released; the office is listed once, at the release.
+    bool m_officePressed = false;
+    bool m_officeChangedByPress = false;
+    bool m_skipOfficeClick = false;
     bool m_fillingOffices = false;
 
     QComboBox *m_departments = nullptr;
     QListWidget *m_offices = nullptr;
+    QWidget *m_officesViewport = nullptr; // watched for the office list's mouse presses
     QLabel *m_officeName = nullptr;
     CollectorGridModel *m_model = nullptr;
     CollectorGrid *m_grid = nullptr;

@@ -47,6 +47,14 @@ int loginTimeoutSeconds()
     return fromEnvironment > 0 ? fromEnvironment : 30;
 }
 
+// How long a statement waits for another workstation's lock on an SQLite
+// file; PARQUELL_BUSY_TIMEOUT_MS may change it (the tests shorten it).
+int busyTimeoutMs()
+{
+    const int fromEnvironment = qEnvironmentVariableIntValue("PARQUELL_BUSY_TIMEOUT_MS");
+    return fromEnvironment > 0 ? fromEnvironment : 5000;
+}
+
 } // namespace
 
 Database &Database::shared()
@@ -79,6 +87,7 @@ void Database::dropConnection()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
+    m_sqliteFile.clear();
     m_sqlServer = false;
 }
 
@@ -105,7 +114,7 @@ bool Database::open(const QString &connectionString, DbError *error)
             return false;
         }
         db.setDatabaseName(target.file);
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(busyTimeoutMs()));
     } else {
         db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
         db.setDatabaseName(odbcConnectionString(target, odbcDriver()));
@@ -132,6 +141,8 @@ bool Database::open(const QString &connectionString, DbError *error)
         }
     }
     m_sqlServer = target.kind == ConnectionTarget::Kind::SqlServer;
+    if (!m_sqlServer)
+        m_sqliteFile = QFileInfo(target.file).absoluteFilePath();
     return true;
 }
 
@@ -145,6 +156,17 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_name, false);
 }
 
+bool Database::fileStillThere(DbError *error) const
+{
+    // An SQLite file removed while open would silently take writes into a
+    // file nobody sees again: refuse instead.
+    if (m_sqliteFile.isEmpty() || QFileInfo::exists(m_sqliteFile))
+        return true;
+    if (error)
+        *error = DbError::make(-1, u"找不到数据库文件: "_s + m_sqliteFile);
+    return false;
+}
+
 bool Database::prepareAndExec(QSqlQuery &query, const QString &sql, const QVariantList &values, DbError *error)
 {
     ++m_statements;
@@ -153,6 +175,8 @@ bool Database::prepareAndExec(QSqlQuery &query, const QString &sql, const QVaria
             *error = DbError::make(-1, u"数据库连接未打开"_s);
         return false;
     }
+    if (!fileStillThere(error))
+        return false;
     bool ok;
     if (values.isEmpty()) {
         ok = query.exec(sql);
@@ -211,6 +235,8 @@ bool Database::beginWrite(DbError *error)
             *error = DbError::make(-1, u"数据库连接未打开"_s);
         return false;
     }
+    if (!fileStillThere(error))
+        return false;
     if (m_sqlServer) {
         if (!db.transaction()) {
             if (error)

@@ -47,7 +47,10 @@ private:
     bool prepareAndExec(QSqlQuery &query, const QString &sql, const QVariantList &values, DbError *error);
     void dropConnection();
 
+    bool fileStillThere(DbError *error) const;
+
     QString m_name;
+    QString m_sqliteFile; // the open SQLite file, to notice it vanishing
     int m_generation = 0;
     bool m_sqlServer = false;
     qint64 m_statements = 0;

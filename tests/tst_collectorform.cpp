@@ -1,0 +1,1155 @@
+#include "CollectorForm.h"
+#include "CollectorGrid.h"
+#include "MainWindow.h"
+#include "ScriptedMessageBoxes.h"
+#include "Session.h"
+#include "TestDatabase.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QBrush>
+#include <QComboBox>
+#include <QDateTime>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Three active departments (ordered 01, 02, 10 by length, then code) and a
+// terminated one; offices 0101 (four collectors) and 0102 (none) in the
+// user's department 01, office 0201 in department 02. Two special rights
+// that do not belong to the user's department and post.
+const QString baseFixture = uR"(
+INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('10', '管理十部');
+INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('02', '管理二部');
+INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('01', '管理一部');
+INSERT INTO 职能部门new (职能部门编号, 职能部门名称, 终止日期) VALUES ('03', '已撤部门', '2020-01-01T00:00:00');
+INSERT INTO 上级部门new (职能部门编号, 上级部门编号) VALUES ('01', '00');
+INSERT INTO 上级部门new (职能部门编号, 上级部门编号) VALUES ('02', '00');
+INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '01', 'P02');
+INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '02', 'P01');
+INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('0102', '西区管理处', '01');
+INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('0101', '东区管理处', '01');
+INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('0201', '南区管理处', '02');
+INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人)
+  VALUES (1, '0101', '0001', '张三', '11010519491231002X', 'M', 'pw1', NULL, NULL);
+INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人)
+  VALUES (2, '0101', '0002', '李四', NULL, 'F', NULL, '2024-01-02T03:04:05', '王五');
+INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人)
+  VALUES (3, '0101', '0003', '赵六', NULL, NULL, 'abc', NULL, NULL);
+INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人)
+  VALUES (4, '0101', '0004', '钱七', NULL, 'm', NULL, NULL, NULL);
+INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人)
+  VALUES (5, '0201', '0005', '孙八', NULL, 'M', 'x', NULL, NULL);
+)"_s;
+
+const QString specialRight = u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '01', 'P01');"_s;
+
+const QString notApplied = u"操作未生效：该收费员已被其他用户修改或删除，请刷新后重试！"_s;
+
+void setUserSession()
+{
+    Session &s = currentSession();
+    s.clear();
+    s.EmployeeNo = u"E01"_s;
+    s.EmployeeName = u"周操作"_s;
+    s.DeptCode = u"01"_s;
+    s.DeptName = u"管理一部"_s;
+    s.PostCode = u"P01"_s;
+    s.PostName = u"收费主管"_s;
+}
+
+// A shown message box as one comparable line.
+QString line(const ScriptedMessageBoxes::Shown &s)
+{
+    const QString icon = s.icon == MessageBoxes::Icon::Question      ? u"question"_s
+                         : s.icon == MessageBoxes::Icon::Information ? u"information"_s
+                                                                     : u"none"_s;
+    return (s.question ? u"ask/"_s : u"tell/"_s) + icon + u" ["_s + s.title + u"] "_s + s.text;
+}
+QString ask(const QString &text)
+{
+    return u"ask/question [系统提示] "_s + text;
+}
+QString tell(const QString &text)
+{
+    return u"tell/information [系统提示] "_s + text;
+}
+
+QStringList listTexts(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList comboTexts(const QComboBox *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+template <class T>
+T *find(const QObject *parent, const QString &name)
+{
+    T *child = parent->findChild<T *>(name);
+    if (!child)
+        qFatal("no child named %s", qPrintable(name));
+    return child;
+}
+
+// Rows 1..4 of the fixture, as the office list click shows them.
+const QStringList office0101Rows = {
+    u"1|0001|张三|11010519491231002X|男|pw1|终止|重置口令|1"_s,
+    u"2|0002|李四||女||恢复|重置口令|2"_s,
+    u"3|0003|赵六|||abc|终止|重置口令|3"_s,
+    u"4|0004|钱七||女||终止|重置口令|4"_s,
+};
+
+} // namespace
+
+class TestCollectorForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadShowsSessionAndEmptyForm_data();
+    void loadShowsSessionAndEmptyForm();
+    void failedLoadReportsErrorAndStaysUsable();
+    void departmentChoiceListsOffices();
+    void departmentChoiceKeepsOfficeNameAndOpenEditor();
+    void officeClickListsCollectors();
+    void officeWithoutCollectorsOpensAddEditor();
+    void officeListReactsOncePerClickAndToKeys();
+
+    void statusCellClick_data();
+    void statusCellClick();
+    void clickHighlightsRowFromIndexToPassword_data();
+    void clickHighlightsRowFromIndexToPassword();
+    void resetOfTerminatedCollectorIsRefused();
+    void resetCellOpensResetPanel();
+    void resetPassword_data();
+    void resetPassword();
+
+    void doubleClickOpensEditor_data();
+    void doubleClickOpensEditor();
+    void editSaveChangesOnlyThatRow();
+    void addModeClearsFieldsButKeepsSex();
+    void saveValidation_data();
+    void saveValidation();
+    void addSavesNewCollectorAsLastRow();
+    void cancelAddReturnsToIdle();
+    void failedWriteReportsErrorAndChangesNothing_data();
+    void failedWriteReportsErrorAndChangesNothing();
+
+    void panelCloseActions_data();
+    void panelCloseActions();
+    void menuOpensOneFormAndBringsItToFront();
+    void exitClosesFormAtOnce_data();
+    void exitClosesFormAtOnce();
+
+private:
+    bool openForm(const QString &extraFixture = {});
+
+    template <class T>
+    T *w(const QString &name) const
+    {
+        return find<T>(m_current, name);
+    }
+    QComboBox *combo() const { return w<QComboBox>(u"Combo1"_s); }
+    QListWidget *offices() const { return w<QListWidget>(u"List1"_s); }
+    CollectorGrid *grid() const { return w<CollectorGrid>(u"MSFlexGrid1"_s); }
+    QPushButton *addButton() const { return w<QPushButton>(u"Command1"_s); }
+    QWidget *editorPanel() const { return w<QWidget>(u"Picture1"_s); }
+    QWidget *resetPanel() const { return w<QWidget>(u"Picture2"_s); }
+    QLineEdit *text1(int i) const { return w<QLineEdit>(u"Text1(%1)"_s.arg(i)); }
+    QLineEdit *text2(int i) const { return w<QLineEdit>(u"Text2(%1)"_s.arg(i)); }
+
+    QStringList shown() const;
+    void chooseDepartment(int index);
+    void clickOffice(int row);
+    QPoint cellCentre(int row, int column) const;
+    void clickCell(int row, int column);
+    void doubleClickCell(int row, int column);
+    QString cell(int row, int column) const;
+    QStringList gridRows() const;
+    // Current values of one collector row in the database.
+    QString dbRow(int id, const QString &columns) const;
+    // The Idle enablement: no panel, grid and choices usable, "新增" enabled.
+    void verifyIdleWithAddEnabled() const;
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<CollectorForm> m_form;
+    CollectorForm *m_current = nullptr; // the form under test, alone or in the main window
+};
+
+void TestCollectorForm::init()
+{
+    setUserSession();
+    m_boxes = std::make_unique<ScriptedMessageBoxes>();
+}
+
+void TestCollectorForm::cleanup()
+{
+    m_current = nullptr;
+    m_form.reset();
+    m_boxes.reset();
+    m_db.reset();
+}
+
+bool TestCollectorForm::openForm(const QString &extraFixture)
+{
+    m_db = std::make_unique<TestDatabase>(baseFixture + extraFixture);
+    if (!m_db->openShared())
+        return false;
+    m_form = std::make_unique<CollectorForm>();
+    m_current = m_form.get();
+    m_form->load();
+    m_form->show();
+    m_form->activateWindow();
+    return QTest::qWaitForWindowActive(m_form.get());
+}
+
+QStringList TestCollectorForm::shown() const
+{
+    QStringList out;
+    for (const ScriptedMessageBoxes::Shown &s : m_boxes->shown)
+        out << line(s);
+    return out;
+}
+
+void TestCollectorForm::chooseDepartment(int index)
+{
+    // The arrow key makes the drop-down list choose the next entry, as a user would.
+    combo()->setCurrentIndex(index - 1);
+    QTest::keyClick(combo(), Qt::Key_Down);
+    QCOMPARE(combo()->currentIndex(), index);
+}
+
+void TestCollectorForm::clickOffice(int row)
+{
+    QListWidget *list = offices();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+QPoint TestCollectorForm::cellCentre(int row, int column) const
+{
+    const QModelIndex index = grid()->model()->index(row, column);
+    grid()->scrollTo(index);
+    return grid()->visualRect(index).center();
+}
+
+void TestCollectorForm::clickCell(int row, int column)
+{
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cellCentre(row, column));
+}
+
+void TestCollectorForm::doubleClickCell(int row, int column)
+{
+    // A real double click: press and release, then the double-click press and its release.
+    const QPoint at = cellCentre(row, column);
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, at);
+}
+
+QString TestCollectorForm::cell(int row, int column) const
+{
+    return grid()->model()->index(row, column).data().toString();
+}
+
+QStringList TestCollectorForm::gridRows() const
+{
+    QStringList out;
+    const QAbstractItemModel *model = grid()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << cell(row, column);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+QString TestCollectorForm::dbRow(int id, const QString &columns) const
+{
+    return m_db->rows(u"SELECT "_s + columns + u" FROM 临停收费员 WHERE ID = "_s + QString::number(id)).value(0);
+}
+
+void TestCollectorForm::verifyIdleWithAddEnabled() const
+{
+    QVERIFY(editorPanel()->isHidden());
+    QVERIFY(resetPanel()->isHidden());
+    QCOMPARE(addButton()->text(), u"新增"_s);
+    QVERIFY(addButton()->isEnabled());
+    QVERIFY(grid()->isEnabled());
+    QVERIFY(combo()->isEnabled());
+    QVERIFY(offices()->isEnabled());
+}
+
+// ---------------------------------------------------------------- load
+
+void TestCollectorForm::loadShowsSessionAndEmptyForm_data()
+{
+    QTest::addColumn<bool>("superUser");
+    QTest::addColumn<QString>("extraFixture");
+    QTest::addColumn<QStringList>("departments");
+    QTest::addColumn<QStringList>("panels");
+
+    const QStringList userPanels = {u"操作员"_s, u"周操作"_s, u"部门"_s, u"管理一部"_s, u"岗位"_s, u"收费主管"_s, {}};
+    const QStringList superPanels = {u"操作员"_s, {}, u"部门"_s, {}, u"岗位"_s, {}, {}};
+
+    // Rights of another post of the department, or of the post in another
+    // department, do not count.
+    QTest::newRow("own department only") << false << QString() << QStringList{u"01 管理一部"_s} << userPanels;
+    QTest::newRow("special right: every active department")
+        << false << specialRight << QStringList{u"01 管理一部"_s, u"02 管理二部"_s, u"10 管理十部"_s} << userPanels;
+    // The super user's empty codes look for a right with empty codes.
+    QTest::newRow("super user with empty-code right")
+        << true << u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '', '');"_s
+        << QStringList{u"01 管理一部"_s, u"02 管理二部"_s, u"10 管理十部"_s} << superPanels;
+    QTest::newRow("super user without right") << true << QString() << QStringList{} << superPanels;
+}
+
+void TestCollectorForm::loadShowsSessionAndEmptyForm()
+{
+    QFETCH(bool, superUser);
+    QFETCH(QString, extraFixture);
+    QFETCH(QStringList, departments);
+    QFETCH(QStringList, panels);
+
+    if (superUser) {
+        currentSession().clear();
+        currentSession().EmployeeNo = u"超级用户"_s;
+    }
+    QVERIFY(openForm(extraFixture));
+    QCOMPARE(shown(), QStringList());
+
+    const QStatusBar *bar = w<QStatusBar>(u"StatusBar1"_s);
+    for (int i = 0; i < panels.size(); ++i)
+        QCOMPARE(find<QLabel>(bar, u"StatusBar1.Panel%1"_s.arg(i + 1))->text(), panels.at(i));
+    // Panels 8 and 9 keep the date and the time.
+    const QString date = find<QLabel>(bar, u"StatusBar1.Panel8"_s)->text();
+    const QString time = find<QLabel>(bar, u"StatusBar1.Panel9"_s)->text();
+    QVERIFY2(QDate::fromString(date, u"yyyy-MM-dd"_s).isValid(), qPrintable(date));
+    QVERIFY2(QTime::fromString(time, u"HH:mm:ss"_s).isValid(), qPrintable(time));
+
+    QCOMPARE(comboTexts(combo()), departments);
+    QCOMPARE(combo()->currentIndex(), -1);
+    QCOMPARE(offices()->count(), 0);
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"管理处"_s);
+    QCOMPARE(addButton()->text(), u"新增"_s);
+    QVERIFY(!addButton()->isEnabled());
+    QVERIFY(editorPanel()->isHidden());
+    QVERIFY(resetPanel()->isHidden());
+    QVERIFY(w<QRadioButton>(u"Option1"_s)->isChecked());
+
+    // The heading row only, and the ID column never shows.
+    QCOMPARE(grid()->model()->rowCount(), 0);
+    QCOMPARE(grid()->gridRowCount(), 1);
+    QCOMPARE(grid()->model()->columnCount(), 9);
+    QStringList headings;
+    for (int column = 0; column < 9; ++column)
+        headings << grid()->model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headings, (QStringList{u"序"_s, u"账号"_s, u"姓名"_s, u"身份证"_s, u"性别"_s, u"口令"_s, u"操作"_s,
+                                    u"操作"_s, QString()}));
+    QVERIFY(grid()->isColumnHidden(8));
+    QCOMPARE(grid()->columnWidth(8), 0);
+    for (int column = 0; column < 8; ++column)
+        QVERIFY(!grid()->isColumnHidden(column));
+}
+
+void TestCollectorForm::failedLoadReportsErrorAndStaysUsable()
+{
+    QVERIFY(openForm(u"DROP TABLE 专项审核权限表;"_s));
+    QCOMPARE(m_boxes->shown.size(), 1);
+    const ScriptedMessageBoxes::Shown &message = m_boxes->shown.first();
+    QCOMPARE(message.title, u"系统提示"_s);
+    QCOMPARE(message.icon, MessageBoxes::Icon::Information);
+    QVERIFY(!message.question);
+    QVERIFY2(QRegularExpression(u"^错误号: -?\\d+ 错误描述: .*专项审核权限表"_s).match(message.text).hasMatch(),
+             qPrintable(message.text));
+
+    QCOMPARE(combo()->count(), 0);
+    QVERIFY(combo()->isEnabled());
+    QVERIFY(offices()->isEnabled());
+    QVERIFY(w<QPushButton>(u"Command5"_s)->isEnabled());
+    QVERIFY(editorPanel()->isHidden());
+    QVERIFY(!addButton()->isEnabled());
+}
+
+// ---------------------------------------------------- department and office
+
+void TestCollectorForm::departmentChoiceListsOffices()
+{
+    QVERIFY(openForm(specialRight));
+    chooseDepartment(1);
+    QCOMPARE(listTexts(offices()), QStringList{u"0201 南区管理处"_s});
+    chooseDepartment(0);
+    QCOMPARE(listTexts(offices()), (QStringList{u"0101 东区管理处"_s, u"0102 西区管理处"_s}));
+    QCOMPARE(offices()->selectedItems().size(), 0);
+    chooseDepartment(2); // a department without offices
+    QCOMPARE(offices()->count(), 0);
+    QCOMPARE(shown(), QStringList());
+}
+
+void TestCollectorForm::departmentChoiceKeepsOfficeNameAndOpenEditor()
+{
+    QVERIFY(openForm(specialRight));
+    chooseDepartment(0);
+    clickOffice(0);
+    QCOMPARE(grid()->model()->rowCount(), 4);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    QVERIFY(editorPanel()->isVisible());
+
+    chooseDepartment(1);
+    QCOMPARE(listTexts(offices()), QStringList{u"0201 南区管理处"_s});
+    QCOMPARE(offices()->selectedItems().size(), 0);
+    QCOMPARE(grid()->model()->rowCount(), 0);
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"东区管理处"_s);
+    QVERIFY(editorPanel()->isVisible());
+    QCOMPARE(addButton()->text(), u"取消新增"_s);
+    QVERIFY(addButton()->isEnabled());
+    QCOMPARE(shown(), QStringList());
+}
+
+void TestCollectorForm::officeClickListsCollectors()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+
+    QCOMPARE(shown(), QStringList());
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"东区管理处"_s);
+    QCOMPARE(grid()->gridRowCount(), 5);
+    QCOMPARE(gridRows(), office0101Rows);
+    QVERIFY(grid()->isColumnHidden(8));
+
+    const QAbstractItemModel *model = grid()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount() - 1; ++column) {
+            const QVariant foreground = model->index(row, column).data(Qt::ForegroundRole);
+            if (column == 6 || column == 7)
+                QCOMPARE(foreground.value<QBrush>().color(), QColor(0, 0, 255));
+            else
+                QVERIFY2(!foreground.isValid(), qPrintable(u"row %1 column %2"_s.arg(row).arg(column)));
+        }
+    }
+    QCOMPARE(addButton()->text(), u"新增"_s);
+    QVERIFY(addButton()->isEnabled());
+    QVERIFY(grid()->isEnabled());
+    QVERIFY(editorPanel()->isHidden());
+}
+
+void TestCollectorForm::officeWithoutCollectorsOpensAddEditor()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(1);
+
+    QCOMPARE(shown(), QStringList());
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"西区管理处"_s);
+    QCOMPARE(grid()->gridRowCount(), 1);
+    QVERIFY(editorPanel()->isVisible());
+    QCOMPARE(w<QLabel>(u"Label2(0)"_s)->text(), u"新增POS机收费员"_s);
+    QCOMPARE(text1(0)->text(), u"<保存时自动生成>"_s);
+    QCOMPARE(addButton()->text(), u"取消新增"_s);
+    QVERIFY(addButton()->isEnabled());
+    QVERIFY(!grid()->isEnabled());
+    QVERIFY(combo()->isEnabled());
+    QVERIFY(offices()->isEnabled());
+    // The panel sits in the middle of the form.
+    QVERIFY(qAbs(editorPanel()->geometry().center().x() - m_current->rect().center().x()) <= 1);
+    QVERIFY(qAbs(editorPanel()->geometry().center().y() - m_current->rect().center().y()) <= 1);
+
+    // "取消新增" on an empty grid adds again rather than cancelling.
+    text1(1)->setText(u"半途"_s);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    QVERIFY(editorPanel()->isVisible());
+    QCOMPARE(addButton()->text(), u"取消新增"_s);
+    QCOMPARE(text1(1)->text(), QString());
+}
+
+void TestCollectorForm::officeListReactsOncePerClickAndToKeys()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    // A click on an entry that is not selected lists it once.
+    clickOffice(0);
+    QCOMPARE(grid()->model()->rowCount(), 4);
+    QCOMPARE(shown(), QStringList());
+
+    // A click on the selected entry lists it again, with what changed meanwhile.
+    m_db->run(u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('0101', '0777', '后来者', 'M');"_s);
+    clickOffice(0);
+    QCOMPARE(grid()->model()->rowCount(), 5);
+    QCOMPARE(cell(4, 2), u"后来者"_s);
+
+    // Moving the selection with the keyboard lists the next office.
+    offices()->setFocus();
+    QTest::keyClick(offices(), Qt::Key_Down);
+    QCOMPARE(offices()->currentRow(), 1);
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"西区管理处"_s);
+    QCOMPARE(grid()->model()->rowCount(), 0);
+    QVERIFY(editorPanel()->isVisible());
+    QCOMPARE(shown(), QStringList());
+}
+
+// ------------------------------------------------ terminate, restore, reset
+
+void TestCollectorForm::statusCellClick_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("employeeName");
+    QTest::addColumn<QString>("behindTheGrid");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("cellAfter");
+    QTest::addColumn<QString>("terminatedBy"); // 终止人 afterwards; "<kept>" when the row must be unchanged
+
+    const QString askTerminate = ask(u"您确定要终止【张三】的POS机收费资格吗？"_s);
+    const QString askRestore = ask(u"您确定要恢复【李四】的POS机收费资格吗？"_s);
+
+    QTest::newRow("terminate, yes") << 0 << true << u"周操作"_s << QString()
+                                    << QStringList{askTerminate, tell(u"终止收费人员成功！"_s)} << u"恢复"_s
+                                    << u"周操作"_s;
+    QTest::newRow("terminate, no") << 0 << false << u"周操作"_s << QString() << QStringList{askTerminate}
+                                   << u"终止"_s << u"<kept>"_s;
+    // The super user has no name: an empty text is written, not NULL.
+    QTest::newRow("terminate by the super user") << 0 << true << QString() << QString()
+                                                 << QStringList{askTerminate, tell(u"终止收费人员成功！"_s)}
+                                                 << u"恢复"_s << QString();
+    QTest::newRow("restore, yes") << 1 << true << u"周操作"_s << QString()
+                                  << QStringList{askRestore, tell(u"恢复收费人员成功！"_s)} << u"终止"_s << u"<null>"_s;
+    QTest::newRow("restore, no") << 1 << false << u"周操作"_s << QString() << QStringList{askRestore} << u"恢复"_s
+                                 << u"<kept>"_s;
+    // Another workstation got there first: nothing is overwritten.
+    QTest::newRow("terminated behind the grid")
+        << 0 << true << u"周操作"_s
+        << u"UPDATE 临停收费员 SET 终止日期 = '2024-05-06T07:08:09', 终止人 = '别人' WHERE ID = 1;"_s
+        << QStringList{askTerminate, tell(notApplied)} << u"终止"_s << u"<kept>"_s;
+    QTest::newRow("restored behind the grid")
+        << 1 << true << u"周操作"_s << u"UPDATE 临停收费员 SET 终止日期 = NULL, 终止人 = NULL WHERE ID = 2;"_s
+        << QStringList{askRestore, tell(notApplied)} << u"恢复"_s << u"<kept>"_s;
+    QTest::newRow("deleted behind the grid") << 0 << true << u"周操作"_s << u"DELETE FROM 临停收费员 WHERE ID = 1;"_s
+                                             << QStringList{askTerminate, tell(notApplied)} << u"终止"_s
+                                             << u"<kept>"_s;
+}
+
+void TestCollectorForm::statusCellClick()
+{
+    QFETCH(int, row);
+    QFETCH(bool, answer);
+    QFETCH(QString, employeeName);
+    QFETCH(QString, behindTheGrid);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, cellAfter);
+    QFETCH(QString, terminatedBy);
+
+    currentSession().EmployeeName = employeeName;
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    if (!behindTheGrid.isEmpty())
+        m_db->run(behindTheGrid);
+    const QStringList before = m_db->snapshot();
+    const int id = row + 1;
+
+    m_boxes->answers = {answer};
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    clickCell(row, 6);
+    const QDateTime end = QDateTime::currentDateTime().addSecs(1);
+
+    QCOMPARE(shown(), messages);
+    QCOMPARE(cell(row, 6), cellAfter);
+    if (terminatedBy == u"<kept>") {
+        QCOMPARE(m_db->snapshot(), before);
+    } else if (terminatedBy == u"<null>") {
+        QCOMPARE(dbRow(id, u"终止日期, 终止人"_s), u"<null>|<null>"_s);
+    } else {
+        QCOMPARE(dbRow(id, u"终止人"_s), terminatedBy);
+        const QString stamp = dbRow(id, u"终止日期"_s);
+        const QDateTime at = QDateTime::fromString(stamp, Qt::ISODate);
+        QVERIFY2(at.isValid() && at >= start && at <= end, qPrintable(stamp));
+    }
+    // Only the clicked row changes.
+    for (int other = 0; other < 4; ++other) {
+        if (other != row)
+            QCOMPARE(cell(other, 6), office0101Rows.at(other).section(u'|', 6, 6));
+    }
+}
+
+void TestCollectorForm::clickHighlightsRowFromIndexToPassword_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("index") << 2 << 0 << QStringList();
+    QTest::newRow("account") << 2 << 1 << QStringList();
+    QTest::newRow("name") << 0 << 2 << QStringList();
+    QTest::newRow("identity number") << 0 << 3 << QStringList();
+    QTest::newRow("sex") << 3 << 4 << QStringList();
+    QTest::newRow("password") << 2 << 5 << QStringList();
+    QTest::newRow("terminate, answered no")
+        << 2 << 6 << QStringList{ask(u"您确定要终止【赵六】的POS机收费资格吗？"_s)};
+    QTest::newRow("reset of a terminated collector")
+        << 1 << 7 << QStringList{tell(u"账号【0002 李四】已被终止，无需重置口令！"_s)};
+}
+
+void TestCollectorForm::clickHighlightsRowFromIndexToPassword()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QStringList, messages);
+
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    const QStringList before = m_db->snapshot();
+    m_boxes->defaultAnswer = false;
+    clickCell(row, column);
+
+    QCOMPARE(shown(), messages);
+    QCOMPARE(m_db->snapshot(), before);
+    QCOMPARE(gridRows(), office0101Rows);
+    QCOMPARE(grid()->currentIndex().row(), row);
+    QCOMPARE(grid()->currentIndex().column(), 0);
+    QModelIndexList selected = grid()->selectionModel()->selectedIndexes();
+    std::sort(selected.begin(), selected.end());
+    QModelIndexList expected;
+    for (int c = 0; c <= 5; ++c)
+        expected << grid()->model()->index(row, c);
+    QCOMPARE(selected, expected);
+}
+
+void TestCollectorForm::resetOfTerminatedCollectorIsRefused()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    clickCell(1, 7);
+    QCOMPARE(shown(), QStringList{tell(u"账号【0002 李四】已被终止，无需重置口令！"_s)});
+    QVERIFY(resetPanel()->isHidden());
+    verifyIdleWithAddEnabled();
+}
+
+void TestCollectorForm::resetCellOpensResetPanel()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    clickCell(0, 7);
+
+    QCOMPARE(shown(), QStringList());
+    QVERIFY(resetPanel()->isVisible());
+    QVERIFY(editorPanel()->isHidden());
+    QCOMPARE(text2(0)->text(), u"0001"_s);
+    QCOMPARE(text2(1)->text(), u"张三"_s);
+    QCOMPARE(text2(2)->text(), u"pw1"_s);
+    QCOMPARE(text2(3)->text(), QString());
+    QVERIFY(text2(0)->isReadOnly());
+    QVERIFY(text2(1)->isReadOnly());
+    QVERIFY(text2(2)->isReadOnly());
+    QVERIFY(!text2(3)->isReadOnly());
+    QCOMPARE(text2(3)->maxLength(), 30);
+    QVERIFY(!grid()->isEnabled());
+    QVERIFY(!addButton()->isEnabled());
+    QCOMPARE(addButton()->text(), u"新增"_s);
+    QVERIFY(!combo()->isEnabled());
+    QVERIFY(!offices()->isEnabled());
+    QVERIFY(qAbs(resetPanel()->geometry().center().x() - m_current->rect().center().x()) <= 1);
+    QVERIFY(qAbs(resetPanel()->geometry().center().y() - m_current->rect().center().y()) <= 1);
+}
+
+void TestCollectorForm::resetPassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("behindTheGrid");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("stored"); // 登录口令 afterwards
+    QTest::addColumn<QString>("cellAfter");
+    QTest::addColumn<bool>("panelOpen");
+
+    const QString question = ask(u"您确定要重置口令吗？"_s);
+    const QString done = tell(u"口令重置成功！"_s);
+    QTest::newRow("surrounding blanks are trimmed")
+        << u"  ab  "_s << true << QString() << QStringList{question, done} << u"ab"_s << u"ab"_s << false;
+    QTest::newRow("blank stores NULL") << QString() << true << QString() << QStringList{question, done}
+                                       << u"<null>"_s << QString() << false;
+    QTest::newRow("blanks only store NULL") << u"   "_s << true << QString() << QStringList{question, done}
+                                            << u"<null>"_s << QString() << false;
+    QTest::newRow("no keeps the panel") << u"new"_s << false << QString() << QStringList{question} << u"pw1"_s
+                                        << u"pw1"_s << true;
+    QTest::newRow("deleted behind the grid")
+        << u"new"_s << true << u"DELETE FROM 临停收费员 WHERE ID = 1;"_s << QStringList{question, tell(notApplied)}
+        << QString() << u"pw1"_s << true;
+}
+
+void TestCollectorForm::resetPassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, answer);
+    QFETCH(QString, behindTheGrid);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, stored);
+    QFETCH(QString, cellAfter);
+    QFETCH(bool, panelOpen);
+
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    clickCell(0, 7);
+    QVERIFY(resetPanel()->isVisible());
+    if (!behindTheGrid.isEmpty())
+        m_db->run(behindTheGrid);
+
+    text2(3)->setFocus();
+    QTest::keyClicks(text2(3), typed);
+    QCOMPARE(text2(3)->text(), typed);
+    m_boxes->answers = {answer};
+    QTest::mouseClick(w<QPushButton>(u"Command4"_s), Qt::LeftButton);
+
+    QCOMPARE(shown(), messages);
+    QCOMPARE(dbRow(1, u"登录口令"_s), stored);
+    QCOMPARE(cell(0, 5), cellAfter);
+    QCOMPARE(resetPanel()->isVisible(), panelOpen);
+    if (panelOpen) {
+        QCOMPARE(text2(3)->text(), typed);
+        QVERIFY(!grid()->isEnabled());
+    } else {
+        verifyIdleWithAddEnabled();
+    }
+    // The other rows keep their passwords.
+    QCOMPARE(dbRow(3, u"登录口令"_s), u"abc"_s);
+}
+
+// ------------------------------------------------------------ add and edit
+
+void TestCollectorForm::doubleClickOpensEditor_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("fields"); // Text1(0..3)
+    QTest::addColumn<bool>("male");
+
+    QTest::newRow("man, on the name") << 0 << 2
+                                      << QStringList{u"0001"_s, u"张三"_s, u"11010519491231002X"_s, u"pw1"_s} << true;
+    QTest::newRow("woman, on the index") << 1 << 0 << QStringList{u"0002"_s, u"李四"_s, QString(), QString()}
+                                         << false;
+    QTest::newRow("no sex shows 女") << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s} << false;
+    QTest::newRow("lower-case m shows 女") << 3 << 1 << QStringList{u"0004"_s, u"钱七"_s, QString(), QString()}
+                                           << false;
+}
+
+void TestCollectorForm::doubleClickOpensEditor()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, male);
+
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    // Start from the opposite option, so that the double click must set it.
+    w<QRadioButton>(male ? u"Option2"_s : u"Option1"_s)->setChecked(true);
+    doubleClickCell(row, column);
+
+    QCOMPARE(shown(), QStringList());
+    QVERIFY(editorPanel()->isVisible());
+    QCOMPARE(w<QLabel>(u"Label2(0)"_s)->text(), u"修改POS机收费人员信息"_s);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(text1(i)->text(), fields.at(i));
+    QCOMPARE(w<QRadioButton>(u"Option1"_s)->isChecked(), male);
+    QCOMPARE(w<QRadioButton>(u"Option2"_s)->isChecked(), !male);
+    QCOMPARE(addButton()->text(), u"新增"_s);
+    QVERIFY(!addButton()->isEnabled());
+    QVERIFY(!grid()->isEnabled());
+    QVERIFY(!combo()->isEnabled());
+    QVERIFY(!offices()->isEnabled());
+}
+
+void TestCollectorForm::editSaveChangesOnlyThatRow()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    doubleClickCell(2, 2);
+    QVERIFY(editorPanel()->isVisible());
+    const QStringList othersBefore = m_db->rows(u"SELECT * FROM 临停收费员 WHERE ID <> 3 ORDER BY ID"_s);
+
+    text1(1)->setText(u" 赵六六 "_s);
+    text1(2)->setText(u"440304199001011233"_s);
+    w<QRadioButton>(u"Option1"_s)->setChecked(true);
+    text1(3)->setText(u"  new  "_s);
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+
+    QCOMPARE(shown(), QStringList{tell(u"POS机收费员已保存！"_s)});
+    // Name as typed, identity number and password trimmed; account, office
+    // and termination untouched.
+    QCOMPARE(dbRow(3, u"管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人"_s),
+             u"0101|0003| 赵六六 |440304199001011233|M|new|<null>|<null>"_s);
+    QCOMPARE(m_db->rows(u"SELECT * FROM 临停收费员 WHERE ID <> 3 ORDER BY ID"_s), othersBefore);
+
+    // The grid is reloaded in ID order.
+    QStringList expected = office0101Rows;
+    expected[2] = u"3|0003| 赵六六 |440304199001011233|男|new|终止|重置口令|3"_s;
+    QCOMPARE(gridRows(), expected);
+    verifyIdleWithAddEnabled();
+}
+
+void TestCollectorForm::addModeClearsFieldsButKeepsSex()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    doubleClickCell(1, 2); // 李四, 女
+    QVERIFY(w<QRadioButton>(u"Option2"_s)->isChecked());
+    text1(3)->setText(u"typed"_s);
+    QTest::mouseClick(w<QPushButton>(u"Command3"_s), Qt::LeftButton);
+    QVERIFY(editorPanel()->isHidden());
+    // Closing keeps what was typed.
+    QCOMPARE(text1(1)->text(), u"李四"_s);
+    QCOMPARE(text1(3)->text(), u"typed"_s);
+
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    QVERIFY(editorPanel()->isVisible());
+    QCOMPARE(w<QLabel>(u"Label2(0)"_s)->text(), u"新增POS机收费员"_s);
+    QCOMPARE(text1(0)->text(), u"<保存时自动生成>"_s);
+    QCOMPARE(text1(1)->text(), QString());
+    QCOMPARE(text1(2)->text(), QString());
+    QCOMPARE(text1(3)->text(), QString());
+    QVERIFY(w<QRadioButton>(u"Option2"_s)->isChecked());
+    QCOMPARE(addButton()->text(), u"取消新增"_s);
+    QVERIFY(addButton()->isEnabled());
+    QVERIFY(!grid()->isEnabled());
+    QVERIFY(combo()->isEnabled());
+    QVERIFY(offices()->isEnabled());
+}
+
+void TestCollectorForm::saveValidation_data()
+{
+    QTest::addColumn<bool>("dropOffice");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("idNumber");
+    QTest::addColumn<QString>("message"); // a prefix for the run-time error
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("blank name") << false << u"   "_s << u"12345"_s << u"收费员姓名是必填项！"_s << u"Text1(1)"_s;
+    QTest::newRow("17-character identity number")
+        << false << u"新人"_s << u"11010519491231002"_s << u"二代身份证号码长度必须是18位！"_s << u"Text1(2)"_s;
+    QTest::newRow("wrong check character") << false << u"新人"_s << u"110105194912310021"_s
+                                           << u"身份证号码输入有误！尾数检验码不正确！"_s << u"Text1(2)"_s;
+    // Without an office the save fails before the name is looked at.
+    QTest::newRow("no office selected") << true << QString() << QString() << u"错误号: "_s << QString();
+}
+
+void TestCollectorForm::saveValidation()
+{
+    QFETCH(bool, dropOffice);
+    QFETCH(QString, name);
+    QFETCH(QString, idNumber);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    QVERIFY(editorPanel()->isVisible());
+    if (dropOffice) {
+        chooseDepartment(0); // refills the office list with nothing selected
+        QVERIFY(editorPanel()->isVisible());
+    }
+    text1(1)->setText(name);
+    text1(2)->setText(idNumber);
+    text1(3)->setText(u"pw"_s);
+    const QStringList before = m_db->snapshot();
+
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+
+    QCOMPARE(m_boxes->shown.size(), 1);
+    const ScriptedMessageBoxes::Shown &shownBox = m_boxes->shown.first();
+    QCOMPARE(shownBox.title, u"系统提示"_s);
+    QCOMPARE(shownBox.icon, MessageBoxes::Icon::Information);
+    QVERIFY(!shownBox.question);
+    if (dropOffice)
+        QVERIFY2(shownBox.text.startsWith(message) && shownBox.text.contains(u" 错误描述: "_s),
+                 qPrintable(shownBox.text));
+    else
+        QCOMPARE(shownBox.text, message);
+    if (!focus.isEmpty())
+        QCOMPARE(QApplication::focusWidget(), text1(focus.mid(6, 1).toInt()));
+
+    // Nothing written; the panel stays open in add mode with what was typed.
+    QCOMPARE(m_db->snapshot(), before);
+    QVERIFY(editorPanel()->isVisible());
+    QCOMPARE(addButton()->text(), u"取消新增"_s);
+    QCOMPARE(text1(1)->text(), name);
+    QCOMPARE(text1(2)->text(), idNumber);
+    QCOMPARE(text1(0)->text(), u"<保存时自动生成>"_s);
+}
+
+void TestCollectorForm::addSavesNewCollectorAsLastRow()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(1)->setText(u" 新人 "_s);
+    text1(2)->setText(u"32010619851115201X"_s);
+    QTest::mouseClick(w<QRadioButton>(u"Option2"_s), Qt::LeftButton);
+    QVERIFY(w<QRadioButton>(u"Option2"_s)->isChecked());
+    text1(3)->setFocus();
+    QTest::keyClicks(text1(3), u"  pw9  "_s);
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+
+    QCOMPARE(shown(), QStringList{tell(u"POS机收费员已保存！"_s)});
+    const QStringList added = m_db->rows(u"SELECT ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人"
+                                         u" FROM 临停收费员 WHERE ID > 5"_s);
+    QCOMPARE(added.size(), 1);
+    const QStringList columns = added.first().split(u'|');
+    const QString account = columns.at(2);
+    QVERIFY2(QRegularExpression(u"^\\d{4}$"_s).match(account).hasMatch() && account != u"0000"_s, qPrintable(account));
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM 临停收费员 WHERE 登录账号 = '"_s + account + u'\'').toInt(), 1);
+    QCOMPARE(columns.mid(1, 1) + columns.mid(3),
+             (QStringList{u"0101"_s, u" 新人 "_s, u"32010619851115201X"_s, u"F"_s, u"pw9"_s, u"<null>"_s, u"<null>"_s}));
+
+    // The new collector is the last row, current and highlighted.
+    QStringList expected = office0101Rows;
+    expected << u"5|%1| 新人 |32010619851115201X|女|pw9|终止|重置口令|%2"_s.arg(account, columns.at(0));
+    QCOMPARE(gridRows(), expected);
+    QCOMPARE(grid()->currentIndex().row(), 4);
+    const QModelIndexList selected = grid()->selectionModel()->selectedIndexes();
+    QVERIFY(!selected.isEmpty());
+    for (const QModelIndex &index : selected)
+        QCOMPARE(index.row(), 4);
+    verifyIdleWithAddEnabled();
+}
+
+void TestCollectorForm::cancelAddReturnsToIdle()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    QCOMPARE(addButton()->text(), u"取消新增"_s);
+    const QStringList before = m_db->snapshot();
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    verifyIdleWithAddEnabled();
+    QCOMPARE(m_db->snapshot(), before);
+    QCOMPARE(shown(), QStringList());
+}
+
+void TestCollectorForm::failedWriteReportsErrorAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("terminate") << u"terminate"_s << 1;
+    QTest::newRow("restore") << u"restore"_s << 1;
+    QTest::newRow("reset") << u"reset"_s << 1;
+    QTest::newRow("edit") << u"edit"_s << 0;
+    QTest::newRow("add") << u"add"_s << 0;
+}
+
+void TestCollectorForm::failedWriteReportsErrorAndChangesNothing()
+{
+    QFETCH(QString, action);
+    QFETCH(int, questions);
+
+    // The table refuses every write.
+    QVERIFY(openForm(u"CREATE TRIGGER 拒绝修改 BEFORE UPDATE ON 临停收费员 BEGIN SELECT RAISE(ABORT, '只读'); END;\n"
+                     u"CREATE TRIGGER 拒绝新增 BEFORE INSERT ON 临停收费员 BEGIN SELECT RAISE(ABORT, '只读'); END;\n"_s));
+    chooseDepartment(0);
+    clickOffice(0);
+    const QStringList before = m_db->snapshot();
+    QWidget *openPanel = nullptr;
+    if (action == u"terminate") {
+        clickCell(0, 6);
+    } else if (action == u"restore") {
+        clickCell(1, 6);
+    } else if (action == u"reset") {
+        clickCell(0, 7);
+        text2(3)->setText(u"new"_s);
+        QTest::mouseClick(w<QPushButton>(u"Command4"_s), Qt::LeftButton);
+        openPanel = resetPanel();
+    } else {
+        if (action == u"edit")
+            doubleClickCell(0, 2);
+        else
+            QTest::mouseClick(addButton(), Qt::LeftButton);
+        text1(1)->setText(u"王某"_s);
+        QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+        openPanel = editorPanel();
+    }
+
+    QCOMPARE(m_boxes->shown.size(), questions + 1);
+    const ScriptedMessageBoxes::Shown &error = m_boxes->shown.last();
+    QCOMPARE(error.title, u"系统提示"_s);
+    QCOMPARE(error.icon, MessageBoxes::Icon::Information);
+    QVERIFY2(QRegularExpression(u"^错误号: -?\\d+ 错误描述: .*只读"_s).match(error.text).hasMatch(), qPrintable(error.text));
+    QCOMPARE(m_db->snapshot(), before);
+    QCOMPARE(gridRows(), office0101Rows);
+    if (openPanel)
+        QVERIFY(openPanel->isVisible());
+}
+
+// --------------------------------------------------------- closing things
+
+void TestCollectorForm::panelCloseActions_data()
+{
+    QTest::addColumn<QString>("open"); // add, edit or reset
+    QTest::addColumn<QString>("closer");
+
+    QTest::newRow("add, close image") << u"add"_s << u"Image1"_s;
+    QTest::newRow("add, 关闭") << u"add"_s << u"Command3"_s;
+    QTest::newRow("edit, close image") << u"edit"_s << u"Image1"_s;
+    QTest::newRow("edit, 关闭") << u"edit"_s << u"Command3"_s;
+    QTest::newRow("reset, close image") << u"reset"_s << u"Image2"_s;
+    QTest::newRow("reset, 关闭") << u"reset"_s << u"Command6"_s;
+}
+
+void TestCollectorForm::panelCloseActions()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, closer);
+
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    if (open == u"add")
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+    else if (open == u"edit")
+        doubleClickCell(0, 2);
+    else
+        clickCell(0, 7);
+    QWidget *panel = open == u"reset" ? resetPanel() : editorPanel();
+    QVERIFY(panel->isVisible());
+    QLineEdit *typedInto = open == u"reset" ? text2(3) : text1(1);
+    typedInto->setText(u"kept"_s);
+    const QStringList before = m_db->snapshot();
+
+    QWidget *button = w<QWidget>(closer);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+
+    verifyIdleWithAddEnabled();
+    QCOMPARE(typedInto->text(), u"kept"_s);
+    QCOMPARE(m_db->snapshot(), before);
+    QCOMPARE(shown(), QStringList());
+}
+
+void TestCollectorForm::menuOpensOneFormAndBringsItToFront()
+{
+    m_db = std::make_unique<TestDatabase>(baseFixture);
+    QVERIFY(m_db->openShared());
+    MainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QAction *menuItem = main.findChild<QAction *>(u"Parquell"_s);
+    QVERIFY(menuItem);
+
+    menuItem->trigger();
+    QCOMPARE(main.workspace()->subWindowList().size(), 1);
+    QMdiSubWindow *first = main.workspace()->subWindowList().first();
+    auto *form = qobject_cast<CollectorForm *>(first->widget());
+    QVERIFY(form);
+    QCOMPARE(comboTexts(find<QComboBox>(form, u"Combo1"_s)), QStringList{u"01 管理一部"_s});
+    QCOMPARE(find<QLabel>(form, u"StatusBar1.Panel2"_s)->text(), u"周操作"_s);
+    // Centred in the workspace.
+    const QPoint offCentre = first->geometry().center() - main.workspace()->viewport()->rect().center();
+    QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+             qPrintable(u"%1,%2"_s.arg(offCentre.x()).arg(offCentre.y())));
+
+    // Another window in front; the menu item brings the same form back.
+    QMdiSubWindow *other = main.workspace()->addSubWindow(new QWidget);
+    other->show();
+    main.workspace()->setActiveSubWindow(other);
+    QCOMPARE(main.workspace()->activeSubWindow(), other);
+    menuItem->trigger();
+    QCOMPARE(main.workspace()->subWindowList().size(), 2);
+    QCOMPARE(main.workspace()->activeSubWindow(), first);
+    QCOMPARE(main.collectorWindow(), first);
+    QCOMPARE(shown(), QStringList());
+}
+
+void TestCollectorForm::exitClosesFormAtOnce_data()
+{
+    QTest::addColumn<QString>("open"); // none, add, edit or reset
+    QTest::newRow("no panel") << u"none"_s;
+    QTest::newRow("editor in add mode") << u"add"_s;
+    QTest::newRow("editor in edit mode") << u"edit"_s;
+    QTest::newRow("reset panel") << u"reset"_s;
+}
+
+void TestCollectorForm::exitClosesFormAtOnce()
+{
+    QFETCH(QString, open);
+
+    m_db = std::make_unique<TestDatabase>(baseFixture);
+    QVERIFY(m_db->openShared());
+    MainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QAction *menuItem = main.findChild<QAction *>(u"Parquell"_s);
+    menuItem->trigger();
+    QPointer<QMdiSubWindow> window = main.collectorWindow();
+    QVERIFY(window);
+    m_current = qobject_cast<CollectorForm *>(window->widget());
+    QVERIFY(m_current);
+
+    chooseDepartment(0);
+    clickOffice(0);
+    QCOMPARE(grid()->model()->rowCount(), 4);
+    if (open == u"add")
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+    else if (open == u"edit")
+        doubleClickCell(0, 2);
+    else if (open == u"reset")
+        clickCell(0, 7);
+    QCOMPARE(editorPanel()->isVisible(), open == u"add" || open == u"edit");
+    QCOMPARE(resetPanel()->isVisible(), open == u"reset");
+    const QStringList before = m_db->snapshot();
+
+    QTest::mouseClick(w<QPushButton>(u"Command5"_s), Qt::LeftButton);
+    m_current = nullptr;
+    QTRY_VERIFY(!window);
+    QVERIFY(!main.collectorWindow());
+    QCOMPARE(main.workspace()->subWindowList().size(), 0);
+    QCOMPARE(m_db->snapshot(), before);
+    QCOMPARE(shown(), QStringList());
+
+    // The menu item loads a fresh form.
+    menuItem->trigger();
+    QVERIFY(main.collectorWindow());
+    auto *fresh = qobject_cast<CollectorForm *>(main.collectorWindow()->widget());
+    QVERIFY(fresh);
+    QCOMPARE(find<QComboBox>(fresh, u"Combo1"_s)->currentIndex(), -1);
+    QCOMPARE(fresh->grid()->model()->rowCount(), 0);
+    QVERIFY(find<QWidget>(fresh, u"Picture1"_s)->isHidden());
+    QVERIFY(!find<QPushButton>(fresh, u"Command1"_s)->isEnabled());
+}
+
+QTEST_MAIN(TestCollectorForm)
+#include "tst_collectorform.moc"
