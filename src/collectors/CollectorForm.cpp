@@ -122,7 +122,8 @@ void CollectorForm::buildControls()
     // The office list reacts like a click whenever its selection changes
     // (keyboard or mouse) and when an entry is clicked, once per gesture.
     connect(m_offices, &QListWidget::itemSelectionChanged, this, [this] {
-        if (m_fillingOffices)
+        // A selection that went away (the list refilled, say) lists nothing.
+        if (m_fillingOffices || m_offices->selectedItems().isEmpty())
             return;
         if (m_officePressed) {
             m_officeChangedByPress = true;
