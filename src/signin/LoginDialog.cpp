@@ -193,6 +193,8 @@ void LoginDialog::runCredentialCheck()
         return;
     }
     showPostList(true);
+    // Keyboard users start on the first post: Enter chooses it.
+    m_posts->setCurrentRow(0);
     m_posts->setFocus();
 }
 
