@@ -1,10 +1,9 @@
 #include "BenchDatabase.h"
 
+#include "SqlScript.h"
+
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -17,19 +16,7 @@ void runAll(const QString &path, const QString &script)
         db.setDatabaseName(path);
         if (!db.open())
             qFatal("cannot open %s", qPrintable(path));
-        const QStringList statements = script.split(QRegularExpression(u";\\s*(\\n|$)"_s), Qt::SkipEmptyParts);
-        for (const QString &statement : statements) {
-            QString sql;
-            for (const QString &line : statement.split(u'\n')) {
-                if (!line.trimmed().startsWith(u"--"_s))
-                    sql += line + u'\n';
-            }
-            if (sql.trimmed().isEmpty())
-                continue;
-            QSqlQuery query(db);
-            if (!query.exec(sql))
-                qFatal("setup failed: %s\n%s", qPrintable(query.lastError().text()), qPrintable(sql));
-        }
+        runSqlScript(db, script);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

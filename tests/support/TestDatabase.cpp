@@ -1,9 +1,9 @@
 #include "TestDatabase.h"
 
 #include "Database.h"
+#include "SqlScript.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,20 +21,7 @@ QString sourcePath(const QString &relative)
 void runScript(const QString &connectionName, const QString &script)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName);
-    // Statements end with ';' at a line end; the schema and fixtures keep to that.
-    const QStringList statements = script.split(QRegularExpression(u";\\s*(\\n|$)"_s), Qt::SkipEmptyParts);
-    for (const QString &statement : statements) {
-        QString sql;
-        for (const QString &line : statement.split(u'\n')) {
-            if (!line.trimmed().startsWith(u"--"_s))
-                sql += line + u'\n';
-        }
-        if (sql.trimmed().isEmpty())
-            continue;
-        QSqlQuery query(db);
-        if (!query.exec(sql))
-            qFatal("fixture statement failed: %s\n%s", qPrintable(query.lastError().text()), qPrintable(sql));
-    }
+    runSqlScript(db, script);
 }
 
 TestDatabase::TestDatabase(const QString &fixture)
