@@ -80,6 +80,7 @@ void CollectorForm::buildControls()
     m_officesViewport->installEventFilter(this);
 
     m_officeName = label(u"Label1(3)"_s, u"管理处"_s, twipsRect(4770, 270, 3900, 300));
+    m_officeName->setTextFormat(Qt::PlainText);
     m_officeName->setStyleSheet(u"color: #1f4e79; font-weight: bold;"_s);
 
     m_model = new CollectorGridModel(this);
@@ -102,6 +103,7 @@ void CollectorForm::buildControls()
     for (int i = 0; i < 9; ++i) {
         m_panels[i] = new QLabel(fixedTexts[i], m_statusBar);
         m_panels[i]->setObjectName(u"StatusBar1.Panel%1"_s.arg(i + 1));
+        m_panels[i]->setTextFormat(Qt::PlainText); // names from the database, never markup
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         m_panels[i]->setContentsMargins(4, 0, 4, 0);

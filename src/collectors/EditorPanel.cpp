@@ -44,6 +44,7 @@ EditorPanel::EditorPanel(QWidget *parent)
     addLabel(u"Label2(4)"_s, u"身份证"_s, QRect(labelX, 120, 64, rowH));
     idNumber = field(u"Text1(2)"_s, u"身份证"_s, QRect(fieldX, 120, fieldW, rowH), this);
     idNumber->setMaxLength(18);
+    keepWholeCharacters(idNumber);
 
     addLabel(u"Label2(5)"_s, u"性别"_s, QRect(labelX, 156, 64, rowH));
     male = new QRadioButton(u"男"_s, this);
@@ -60,6 +61,7 @@ EditorPanel::EditorPanel(QWidget *parent)
     addLabel(u"Label2(6)"_s, u"口令"_s, QRect(labelX, 192, 64, rowH));
     password = field(u"Text1(3)"_s, u"口令"_s, QRect(fieldX, 192, fieldW, rowH), this);
     password->setMaxLength(30);
+    keepWholeCharacters(password);
 
     save = new QPushButton(u"保存"_s, this);
     save->setObjectName(u"Command2"_s);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -57,4 +58,12 @@ QLabel *PanelFrame::addLabel(const QString &name, const QString &caption, const 
     label->setObjectName(name);
     label->setGeometry(geometry);
     return label;
+}
+
+void PanelFrame::keepWholeCharacters(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            edit->setText(text.chopped(1));
+    });
 }

@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 class QLabel;
+class QLineEdit;
 
 // A floating panel of the collector form drawn on its own background picture,
 // with a small close image in the top-right corner.
@@ -21,6 +22,11 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // A maximum length counts UTF-16 units, so a cut can fall inside a
+    // character outside the basic plane (an emoji, a rare CJK character):
+    // such a box drops the half character instead of keeping it.
+    static void keepWholeCharacters(QLineEdit *edit);
 
     // Helpers for the panels' rows of label + field.
     QLabel *addLabel(const QString &name, const QString &caption, const QRect &geometry);

@@ -36,6 +36,7 @@ ResetPanel::ResetPanel(QWidget *parent)
     oldPassword = fields[2];
     newPassword = fields[3];
     newPassword->setMaxLength(30);
+    keepWholeCharacters(newPassword);
 
     reset = new QPushButton(u"重置"_s, this);
     reset->setObjectName(u"Command4"_s);

@@ -20,6 +20,7 @@ QMessageBox::Icon toQt(MessageBoxes::Icon icon)
 bool askYesNo(const QString &title, const QString &text, QMessageBox::Icon icon)
 {
     QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // collector names are shown as typed
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -28,6 +29,7 @@ bool askYesNo(const QString &title, const QString &text, QMessageBox::Icon icon)
 void DialogMessageBoxes::inform(const QString &title, const QString &text, Icon icon)
 {
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
