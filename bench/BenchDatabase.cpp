@@ -23,7 +23,7 @@ void runAll(const QString &path, const QString &script)
 }
 } // namespace
 
-void BenchDatabase::create(const QString &path)
+void BenchDatabase::create(const QString &path, bool largeOffice)
 {
     QFile::remove(path);
     QFile schema(QStringLiteral(PARQUELL_SOURCE_DIR "/db/schema.sql"));
@@ -40,13 +40,15 @@ void BenchDatabase::create(const QString &path)
                  u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '01', '0201');\n"
                  u"INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES\n"
                  u"  ('0101', '空管理处', '01'), ('0102', '大管理处', '01'), ('0103', '小管理处', '01');\n"
-                 u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)\n"
-                 u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人)\n"
-                 u"SELECT '0102', printf('%05d', i), '收费员' || i, '11010519491231002X',\n"
-                 u"  CASE WHEN i % 2 = 0 THEN 'M' ELSE 'F' END, printf('%06d', i),\n"
-                 u"  CASE WHEN i % 7 = 0 THEN '2025-01-01T08:00:00' END, CASE WHEN i % 7 = 0 THEN '张伟' END FROM n;\n"
                  u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES\n"
                  u"  ('0103', 'A001', '甲', 'M'), ('0103', 'A002', '乙', 'F'), ('0103', 'A003', '丙', 'M');\n"_s);
+    if (largeOffice) {
+        runAll(path, u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)\n"
+                           u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人)\n"
+                           u"SELECT '0102', printf('%05d', i), '收费员' || i, '11010519491231002X',\n"
+                 u"  CASE WHEN i % 2 = 0 THEN 'M' ELSE 'F' END, printf('%06d', i),\n"
+                 u"  CASE WHEN i % 7 = 0 THEN '2025-01-01T08:00:00' END, CASE WHEN i % 7 = 0 THEN '张伟' END FROM n;\n"_s);
+    }
 }
 
 void BenchDatabase::takeAccounts(const QString &path, int keepFree)

@@ -146,12 +146,14 @@ void gridTenThousand(const QString &path)
             query.prepare(u"Select * From 临停收费员 Where 管理处 = ?"_s);
             query.addBindValue(u"0102"_s);
             query.exec();
-            QList<QStringList> rows;
+            // The floor: every row and column the grid shows, read and dropped.
+            qsizetype characters = 0;
             while (query.next()) {
-                rows.append({query.value(0).toString(), query.value(2).toString(), query.value(3).toString(),
-                             query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
-                             query.value(7).toString()});
+                for (int column = 0; column < 9; ++column)
+                    characters += query.value(column).toString().size();
             }
+            if (characters == 0)
+                std::fprintf(stderr, "bare query read nothing\n");
         });
     }
     if (open.form.gridModel()->rowCount() != 10000)
@@ -180,7 +182,7 @@ QPair<qint64, double> addOne(YesMessageBoxes &boxes)
 void saveNearFull(const QString &dir, YesMessageBoxes &boxes)
 {
     const QString path = dir + u"/accounts.db"_s;
-    BenchDatabase::create(path);
+    BenchDatabase::create(path, false);
     if (!openDatabase(path))
         return;
     auto removeAdded = [] {
@@ -188,20 +190,21 @@ void saveNearFull(const QString &dir, YesMessageBoxes &boxes)
         Database::shared().execute(u"Delete From 临停收费员 Where 姓名 = ?"_s, {u"新收费员"_s}, &error);
     };
 
+    // Empty and nearly full alternate, so that drift of the machine's speed
+    // weighs on both alike; filling and emptying the table is not timed.
     QList<double> empty, nearFull;
+    qint64 statements = 0;
     for (int run = 0; run < 15; ++run) {
         empty << addOne(boxes).second;
         removeAdded();
-    }
-    BenchDatabase::takeAccounts(path, 1);
-    qint64 statements = 0;
-    for (int run = 0; run < 15; ++run) {
+        BenchDatabase::takeAccounts(path, 1);
         const auto [count, ms] = addOne(boxes);
         statements = std::max(statements, count);
         nearFull << ms;
         if (boxes.last != u"POS机收费员已保存！"_s)
             std::fprintf(stderr, "near-full add said: %s\n", qPrintable(boxes.last));
         removeAdded();
+        BenchDatabase::clearCollectors(path);
     }
     report(u"save_near_full_statements"_s, QString::number(statements), u"≤ 4"_s, statements <= 4);
     const double ratio = median(nearFull) / median(empty);
