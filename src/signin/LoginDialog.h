@@ -35,12 +35,16 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Without a title bar, the dialog is moved by dragging its picture.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void finishSignIn();
     void showPostList(bool visible);
 
     QString m_tag;
+    QPoint m_dragOffset;
     QPixmap m_background;
     QLineEdit *m_user = nullptr;
     QLineEdit *m_password = nullptr;
