@@ -153,6 +153,7 @@ private slots:
     void doubleClickOpensEditor_data();
     void doubleClickOpensEditor();
     void editSaveChangesOnlyThatRow();
+    void editKeepsLongerStoredValues();
     void addModeClearsFieldsButKeepsSex();
     void saveValidation_data();
     void saveValidation();
@@ -818,6 +819,25 @@ void TestCollectorForm::editSaveChangesOnlyThatRow()
     expected[2] = u"3|0003| 赵六六 |440304199001011233|男|new|终止|重置口令|3"_s;
     QCOMPARE(gridRows(), expected);
     verifyIdleWithAddEnabled();
+}
+
+void TestCollectorForm::editKeepsLongerStoredValues()
+{
+    // Another program stored a longer password than can be typed here.
+    const QString longPassword = u"p"_s.repeated(35);
+    QVERIFY(openForm(u"UPDATE 临停收费员 SET 登录口令 = '%1' WHERE ID = 1;"_s.arg(longPassword)));
+    chooseDepartment(0);
+    clickOffice(0);
+    doubleClickCell(0, 2);
+    QCOMPARE(text1(3)->text(), longPassword);
+    text1(1)->setText(u"张三丰"_s);
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(dbRow(1, u"姓名, 登录口令"_s), u"张三丰|"_s + longPassword);
+
+    // A new collector's password is again limited to what can be typed.
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(3)->setText(longPassword);
+    QCOMPARE(text1(3)->text(), longPassword.left(30));
 }
 
 void TestCollectorForm::addModeClearsFieldsButKeepsSex()

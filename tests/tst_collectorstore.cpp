@@ -442,7 +442,9 @@ void TestCollectorStore::resetPassword_data()
     QTest::addColumn<QString>("stored");
 
     QTest::newRow("plain") << u"abc123"_s << u"abc123"_s << u"abc123"_s;
-    QTest::newRow("surrounding blanks trimmed") << u"  new pw \t"_s << u"new pw"_s << u"new pw"_s;
+    QTest::newRow("surrounding blanks trimmed") << u"  new pw  "_s << u"new pw"_s << u"new pw"_s;
+    // Only blanks are trimmed: a tab or an ideographic space is part of it.
+    QTest::newRow("other spaces kept") << u"\tpw\u3000"_s << u"\tpw\u3000"_s << u"\tpw\u3000"_s;
     QTest::newRow("empty stores NULL") << QString() << u"<null>"_s << QString();
     QTest::newRow("blanks store NULL") << u"    "_s << u"<null>"_s << QString();
     QTest::newRow("quote") << u"' or '1'='1"_s << u"' or '1'='1"_s << u"' or '1'='1"_s;

@@ -192,11 +192,14 @@ void TestCredentials::outcomes_data()
     QTest::newRow("quote trick closing the name")
         << u"E01' --"_s << u"x"_s << u"WrongCredentials"_s << none << cleared;
 
-    // A NULL that cannot become text stops the lookup; what was read stays.
+    // A NULL that cannot become text stops the lookup; what was listed stays.
+    // The main-post flag is needed for the item's text, so that post is not
+    // listed; a NULL among the copied values stops after its item is listed.
     QTest::newRow("NULL main-post flag")
         << u"E05"_s << u"pw5"_s << u"Error"_s << QStringList{u"一管理处 收费员(主要)"_s} << cleared;
     QTest::newRow("NULL copied column")
-        << u"E06"_s << u"pw6"_s << u"Error"_s << QStringList{u"一管理处 收费员(兼职)"_s} << cleared;
+        << u"E06"_s << u"pw6"_s << u"Error"_s
+        << QStringList{u"一管理处 收费员(兼职)"_s, u"财务部 出纳(主要)"_s} << cleared;
 }
 
 void TestCredentials::outcomes()

@@ -77,6 +77,9 @@ void TestEditorRules::checksInOrder_data()
                                 << EditorMessages::nameRequired << F::Name;
     QTest::newRow("blank name") << office << u"    "_s << QString() << false << QString() << 0
                                 << EditorMessages::nameRequired << F::Name;
+    // Only blanks count: a name of ideographic spaces is a name.
+    QTest::newRow("ideographic spaces are no blanks") << office << u"\u3000\u3000"_s << QString() << true
+                                                     << u"010201"_s << 0 << QString() << F::None;
     QTest::newRow("blank name before a bad identity number")
         << office << u"  "_s << u"123"_s << false << QString() << 0 << EditorMessages::nameRequired << F::Name;
 

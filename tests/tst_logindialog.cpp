@@ -231,6 +231,11 @@ void TestLoginDialog::enterMovesOnLikeTab()
     QCOMPARE(currentSession().values(), emptySession());
     QVERIFY(!existingMainWindow());
     QVERIFY(m_dialog->isVisible());
+
+    // Enter on the focused sign-in button presses it.
+    QTest::keyClick(m_ok, Qt::Key_Return);
+    QVERIFY(existingMainWindow());
+    QVERIFY(!m_dialog->isVisible());
 }
 
 void TestLoginDialog::checkMessages_data()

@@ -158,6 +158,12 @@ void TestLostDatabase::everyActionFailsCleanly()
     QVERIFY(form.editor()->isVisible());
     form.closeEditor();
 
+    // The reload after a save: the grid keeps what it showed.
+    from = boxes.shown.size();
+    form.reloadCollectors();
+    expectOneError("reload", from);
+    QCOMPARE(form.gridModel()->rowCount(), 2);
+
     from = boxes.shown.size();
     form.officeClicked(); // list the office again
     expectOneError("list", from);

@@ -50,6 +50,7 @@ private slots:
     void startUp();
     void suiteConnectionString_data();
     void suiteConnectionString();
+    void handWrittenSettingsFile();
     void connectionTargets_data();
     void connectionTargets();
     void failedOpenThroughFreeTds();
@@ -215,6 +216,20 @@ void TestSession::suiteConnectionString()
     // The environment's connection string takes the place of the settings.
     qputenv("PARQUELL_CONNECTION", "Provider=SQLite;Data Source=/tmp/x.db");
     QCOMPARE(signInConnectionString(), u"Provider=SQLite;Data Source=/tmp/x.db"_s);
+}
+
+void TestSession::handWrittenSettingsFile()
+{
+    // The file as the README shows it, written by hand.
+    QFile file(m_config.filePath(u"Tarnvale2011.conf"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[DBConfig]\nSvr=dbserver\\\\SQLEXPRESS\nUID=parquell\nPWD=\"se;cr#et\"\nDBname=Tarnvale\n");
+    file.close();
+    const DbSettings settings = DbSettings::read();
+    QCOMPARE(settings.server, u"dbserver\\SQLEXPRESS"_s);
+    QCOMPARE(settings.user, u"parquell"_s);
+    QCOMPARE(settings.password, u"se;cr#et"_s);
+    QCOMPARE(settings.database, u"Tarnvale"_s);
 }
 
 void TestSession::connectionTargets_data()

@@ -240,9 +240,11 @@ void CollectorForm::departmentChosen(int index)
     }
     DbError error;
     QStringList entries;
-    const bool ok = m_store.loadOffices(department->code, &entries, &error);
-    // A failed query keeps the previous offices; a failed read keeps those read.
-    if (ok || !entries.isEmpty()) {
+    bool opened = false;
+    const bool ok = m_store.loadOffices(department->code, &entries, &error, &opened);
+    // A query that failed keeps the previous offices; a read that failed
+    // keeps the offices read before it.
+    if (opened) {
         m_fillingOffices = true;
         m_offices->clear();
         m_offices->addItems(entries);
@@ -315,8 +317,12 @@ void CollectorForm::reloadCollectors()
     }
     DbError error;
     QList<Collector> rows;
-    const bool ok = m_store.loadCollectors(office->code, true, &rows, &error);
-    fillGrid(std::move(rows));
+    bool opened = false;
+    const bool ok = m_store.loadCollectors(office->code, true, &rows, &error, &opened);
+    // A query that failed leaves the grid as it was; a read that failed
+    // keeps the rows read before it.
+    if (opened)
+        fillGrid(std::move(rows));
     if (!ok)
         showError(error);
 }
@@ -408,10 +414,10 @@ void CollectorForm::gridDoubleClicked(int row, int)
     m_state.startEditing();
     applyState();
     showPanel(m_editor);
-    m_editor->account->setText(m_model->cellText(current, CollectorGridModel::Account));
-    m_editor->name->setText(m_model->cellText(current, CollectorGridModel::Name));
-    m_editor->idNumber->setText(m_model->cellText(current, CollectorGridModel::IdNumber));
-    m_editor->password->setText(m_model->cellText(current, CollectorGridModel::Password));
+    m_editor->showStored(m_model->cellText(current, CollectorGridModel::Account),
+                         m_model->cellText(current, CollectorGridModel::Name),
+                         m_model->cellText(current, CollectorGridModel::IdNumber),
+                         m_model->cellText(current, CollectorGridModel::Password));
     if (m_model->cellText(current, CollectorGridModel::Sex) == u"男"_s)
         m_editor->male->setChecked(true);
     else

@@ -1,6 +1,7 @@
 #include "CollectorStore.h"
 
 #include "ListEntry.h"
+#include "../session/Blanks.h"
 #include "../session/Database.h"
 
 #include <QSet>
@@ -82,10 +83,12 @@ bool CollectorStore::loadDepartments(bool allDepartments, const QString &deptCod
     return Database::checkRead(query, error);
 }
 
-bool CollectorStore::loadOffices(const QString &deptCode, QStringList *entries, DbError *error)
+bool CollectorStore::loadOffices(const QString &deptCode, QStringList *entries, DbError *error, bool *opened)
 {
     QSqlQuery query = m_db.select(u"Select * From 设置管理处 Where 对应部门代号 = ? Order By Len(Gyd_dh),gyd_dh"_s,
                                   {deptCode}, error);
+    if (opened)
+        *opened = query.isActive();
     if (!query.isActive())
         return false;
     const QSqlRecord record = query.record();
@@ -98,12 +101,14 @@ bool CollectorStore::loadOffices(const QString &deptCode, QStringList *entries, 
 }
 
 bool CollectorStore::loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows,
-                                    DbError *error)
+                                    DbError *error, bool *opened)
 {
     QString sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
     if (orderById)
         sql += u" Order by ID"_s;
     QSqlQuery query = m_db.select(sql, {officeCode}, error);
+    if (opened)
+        *opened = query.isActive();
     if (!query.isActive())
         return false;
 
@@ -138,6 +143,9 @@ bool CollectorStore::loadCollectors(const QString &officeCode, bool orderById, Q
 namespace {
 WriteOutcome writeOutcome(qint64 affected)
 {
+    // A server that does not count rows ran the statement: take it as written.
+    if (affected == Database::rowsUnknown)
+        return WriteOutcome::Written;
     if (affected < 0)
         return WriteOutcome::Failed;
     return affected > 0 ? WriteOutcome::Written : WriteOutcome::NotWritten;
@@ -158,7 +166,7 @@ WriteOutcome CollectorStore::restore(qint64 id, DbError *error)
 
 WriteOutcome CollectorStore::resetPassword(qint64 id, const QString &typed, QString *stored, DbError *error)
 {
-    const QString password = typed.trimmed();
+    const QString password = trimBlanks(typed);
     const WriteOutcome outcome =
         writeOutcome(m_db.execute(u"Update 临停收费员 Set 登录口令 =? Where ID = ?"_s, {textOrNull(password), id}, error));
     if (stored)
@@ -264,10 +272,10 @@ CollectorStore::AddOutcome CollectorStore::add(const CollectorInput &input, QStr
     const qint64 inserted = m_db.execute(u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
                                          u" Values (?, ?, ?, ?, ?, ?)"_s,
                                          {input.officeCode, *account, input.name,
-                                          textOrNull(input.idNumber.trimmed()), input.male ? u"M"_s : u"F"_s,
-                                          textOrNull(input.password.trimmed())},
+                                          textOrNull(trimBlanks(input.idNumber)), input.male ? u"M"_s : u"F"_s,
+                                          textOrNull(trimBlanks(input.password))},
                                          error);
-    if (inserted != 1) {
+    if (inserted != 1 && inserted != Database::rowsUnknown) {
         if (inserted >= 0 && error)
             *error = DbError::make(-1, u"新增收费员未写入数据库"_s);
         m_db.rollback();
@@ -282,8 +290,8 @@ WriteOutcome CollectorStore::edit(qint64 id, const QString &account, const Colle
 {
     return writeOutcome(m_db.execute(u"Update 临停收费员 Set 姓名 =?, 身份证 =?, 性别 =?, 登录口令 =?"
                                      u" Where ID =? And 登录账号 =?"_s,
-                                     {input.name, textOrNull(input.idNumber.trimmed()),
-                                      input.male ? u"M"_s : u"F"_s, textOrNull(input.password.trimmed()), id,
+                                     {input.name, textOrNull(trimBlanks(input.idNumber)),
+                                      input.male ? u"M"_s : u"F"_s, textOrNull(trimBlanks(input.password)), id,
                                       account},
                                      error));
 }

@@ -29,12 +29,14 @@ public:
     bool loadDepartments(bool allDepartments, const QString &deptCode, QStringList *entries, DbError *error);
 
     // Office entries of a department. On a read failure `entries` keeps what
-    // was read before it.
-    bool loadOffices(const QString &deptCode, QStringList *entries, DbError *error);
+    // was read before it; `opened` tells whether the query ran at all.
+    bool loadOffices(const QString &deptCode, QStringList *entries, DbError *error, bool *opened = nullptr);
 
     // Collectors of an office, in the database's order or by ID. On a read
-    // failure `rows` keeps what was read before it.
-    bool loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows, DbError *error);
+    // failure `rows` keeps what was read before it; `opened` tells whether
+    // the query ran at all.
+    bool loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows, DbError *error,
+                        bool *opened = nullptr);
 
     // Terminate writes only an active collector, restore only a terminated one.
     WriteOutcome terminate(qint64 id, const QString &byWhom, const QDateTime &when, DbError *error);

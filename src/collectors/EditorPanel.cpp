@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +44,7 @@ EditorPanel::EditorPanel(QWidget *parent)
 
     addLabel(u"Label2(4)"_s, u"身份证"_s, QRect(labelX, 120, 64, rowH));
     idNumber = field(u"Text1(2)"_s, u"身份证"_s, QRect(fieldX, 120, fieldW, rowH), this);
-    idNumber->setMaxLength(18);
+    idNumber->setMaxLength(idNumberLimit);
     keepWholeCharacters(idNumber);
 
     addLabel(u"Label2(5)"_s, u"性别"_s, QRect(labelX, 156, 64, rowH));
@@ -60,7 +61,7 @@ EditorPanel::EditorPanel(QWidget *parent)
 
     addLabel(u"Label2(6)"_s, u"口令"_s, QRect(labelX, 192, 64, rowH));
     password = field(u"Text1(3)"_s, u"口令"_s, QRect(fieldX, 192, fieldW, rowH), this);
-    password->setMaxLength(30);
+    password->setMaxLength(passwordLimit);
     keepWholeCharacters(password);
 
     save = new QPushButton(u"保存"_s, this);
@@ -84,4 +85,17 @@ void EditorPanel::clearFields()
     name->clear();
     idNumber->clear();
     password->clear();
+    idNumber->setMaxLength(idNumberLimit);
+    password->setMaxLength(passwordLimit);
+}
+
+void EditorPanel::showStored(const QString &accountText, const QString &nameText, const QString &idNumberText,
+                             const QString &passwordText)
+{
+    idNumber->setMaxLength(std::max(idNumberLimit, int(idNumberText.size())));
+    password->setMaxLength(std::max(passwordLimit, int(passwordText.size())));
+    account->setText(accountText);
+    name->setText(nameText);
+    idNumber->setText(idNumberText);
+    password->setText(passwordText);
 }

@@ -25,6 +25,13 @@ public:
 
     // Empties name, identity number and password; the sex stays as chosen.
     void clearFields();
+    // Shows a collector's stored values for editing. Values longer than can
+    // be typed (written by other programs) are shown whole, so that saving
+    // does not cut them.
+    void showStored(const QString &account, const QString &name, const QString &idNumber, const QString &password);
+
+    static constexpr int idNumberLimit = 18;
+    static constexpr int passwordLimit = 30;
 
     static const QString addTitle;
     static const QString editTitle;

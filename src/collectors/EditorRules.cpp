@@ -2,6 +2,7 @@
 
 #include "IdCardCheck.h"
 #include "ListEntry.h"
+#include "../session/Blanks.h"
 
 EditorCheck EditorCheck::run(const QString &officeEntry, const QString &name, const QString &idNumber)
 {
@@ -11,12 +12,12 @@ EditorCheck EditorCheck::run(const QString &officeEntry, const QString &name, co
         check.error = RuntimeErrors::invalidArgument();
         return check;
     }
-    if (name.trimmed().isEmpty()) {
+    if (trimBlanks(name).isEmpty()) {
         check.message = EditorMessages::nameRequired;
         check.focus = Field::Name;
         return check;
     }
-    const QString trimmedId = idNumber.trimmed();
+    const QString trimmedId = trimBlanks(idNumber);
     if (!trimmedId.isEmpty()) {
         if (trimmedId.size() != 18) {
             check.message = EditorMessages::idLength;

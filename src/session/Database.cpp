@@ -224,7 +224,8 @@ qint64 Database::execute(const QString &sql, const QVariantList &values, DbError
     query.setForwardOnly(true);
     if (!prepareAndExec(query, sql, values, error))
         return -1;
-    return query.numRowsAffected();
+    const qint64 affected = query.numRowsAffected();
+    return affected < 0 ? rowsUnknown : affected;
 }
 
 bool Database::beginWrite(DbError *error)

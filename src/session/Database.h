@@ -26,8 +26,10 @@ public:
     QSqlQuery select(const QString &sql, const QVariantList &values, DbError *error);
     static bool checkRead(const QSqlQuery &query, DbError *error);
 
-    // Executes a statement; returns the rows affected, or -1 with `error` set.
+    // Executes a statement; returns the rows affected, or -1 with `error` set,
+    // or rowsUnknown when it ran but the server did not count (SET NOCOUNT ON).
     qint64 execute(const QString &sql, const QVariantList &values, DbError *error);
+    static constexpr qint64 rowsUnknown = -2;
 
     // A write transaction that locks what it reads first (SQLite takes the
     // write lock at once; SQL Server statements add lock hints).

@@ -1,6 +1,7 @@
 #include "CredentialCheck.h"
 
 #include "../session/Database.h"
+#include "../session/Blanks.h"
 #include "../session/DatabaseConnector.h"
 #include "../session/Session.h"
 
@@ -63,7 +64,7 @@ CredentialOutcome checkCredentials(const QString &userName, const QString &passw
 
     Database &db = Database::shared();
     {
-        QSqlQuery employee = db.select(employeeCheck, {userName, password.trimmed()}, &outcome.error);
+        QSqlQuery employee = db.select(employeeCheck, {userName, trimBlanks(password)}, &outcome.error);
         if (outcome.error.isSet)
             return outcome;
         const bool found = employee.next();
@@ -83,10 +84,24 @@ CredentialOutcome checkCredentials(const QString &userName, const QString &passw
     int columns[std::size(copiedColumns)];
     for (size_t i = 0; i < std::size(copiedColumns); ++i)
         columns[i] = record.indexOf(QString::fromUtf16(copiedColumns[i]));
+    const int deptName = record.indexOf(u"职能部门名称"_s);
+    const int postName = record.indexOf(u"岗位名称"_s);
     const int mainPost = record.indexOf(u"主要岗位"_s);
 
     while (posts.next()) {
-        PostEntry entry;
+        outcome.listReset = true;
+        const QVariant isMain = posts.value(mainPost);
+        if (mainPost < 0 || isMain.isNull()) {
+            outcome.error = RuntimeErrors::invalidUseOfNull();
+            return outcome;
+        }
+        // The item is listed first; its values are copied after, so a NULL
+        // among them stops the lookup with this item already in the list.
+        PostEntry listed;
+        listed.listText = posts.value(deptName).toString() + u' ' + posts.value(postName).toString() + u'('
+                          + (isMain.toBool() ? u"主要"_s : u"兼职"_s) + u')';
+        outcome.posts.append(listed);
+        PostEntry &entry = outcome.posts.last();
         entry.sessionValues << userName;
         for (int column : columns) {
             const QVariant value = posts.value(column);
@@ -96,15 +111,6 @@ CredentialOutcome checkCredentials(const QString &userName, const QString &passw
             }
             entry.sessionValues << value.toString();
         }
-        const QVariant isMain = posts.value(mainPost);
-        if (mainPost < 0 || isMain.isNull()) {
-            outcome.error = RuntimeErrors::invalidUseOfNull();
-            return outcome;
-        }
-        // sessionValues: 0 user, 1 name, 2 dept code, 3 dept name, 4 post code, 5 post name
-        entry.listText = entry.sessionValues.at(3) + u' ' + entry.sessionValues.at(5) + u'('
-                         + (isMain.toBool() ? u"主要"_s : u"兼职"_s) + u')';
-        outcome.posts.append(entry);
     }
     if (!Database::checkRead(posts, &outcome.error))
         return outcome;

@@ -25,10 +25,11 @@ struct CredentialOutcome
         WrongCredentials,
         NoPost,
         Posts, // `posts` holds at least one entry
-        Error, // `error` is set; `posts` holds the entries read before it
+        Error, // `error` is set; `posts` holds the entries listed before it
     };
 
     Kind kind = Kind::Error;
+    bool listReset = false; // a first post was read: the previous list goes
     QList<PostEntry> posts;
     DbError error;
 };

@@ -1,6 +1,7 @@
 #include "LoginDialog.h"
 
 #include "../mainwindow/MainWindow.h"
+#include "../session/Blanks.h"
 #include "../mainwindow/Resources.h"
 #include "../mainwindow/UiFont.h"
 #include "../mainwindow/Twips.h"
@@ -101,6 +102,8 @@ LoginDialog::LoginDialog(Mode mode, QWidget *parent)
     setTabOrder(m_ok, m_cancel);
     setTabOrder(m_cancel, m_posts);
 
+    m_ok->installEventFilter(this);
+    m_cancel->installEventFilter(this);
     connect(m_ok, &QPushButton::clicked, this, &LoginDialog::runCredentialCheck);
     connect(m_cancel, &QPushButton::clicked, this, &LoginDialog::cancel);
     connect(m_posts, &QListWidget::itemDoubleClicked, this,
@@ -133,6 +136,10 @@ bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (watched == m_ok || watched == m_cancel)) {
+            static_cast<QPushButton *>(watched)->click(); // Enter presses the focused button
+            return true;
+        }
         if (enter && (watched == m_user || watched == m_password)) {
             focusNextChild(); // Enter moves on like Tab and never signs in
             return true;
@@ -190,7 +197,7 @@ void LoginDialog::runCredentialCheck()
         break;
     }
 
-    if (!outcome.posts.isEmpty()) {
+    if (outcome.listReset) {
         m_posts->clear();
         m_postChoices.clear();
         for (const PostEntry &entry : outcome.posts) {
@@ -219,7 +226,7 @@ void LoginDialog::choosePost(int index)
         return; // a double click on no item
     QStringList values;
     for (const QString &value : m_postChoices.at(index).sessionValues)
-        values << value.trimmed();
+        values << trimBlanks(value);
     currentSession().assign(values);
     finishSignIn();
 }
