@@ -21,6 +21,20 @@ public:
         option->state &= ~QStyle::State_Selected;
     }
 };
+
+// The blue action cells turn grey with the rest of the grid while it is
+// disabled (a panel is open), so they do not look clickable.
+class ActionCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Enabled) && option->widget)
+            option->palette.setBrush(QPalette::Text, option->widget->palette().brush(QPalette::Disabled, QPalette::Text));
+    }
+};
 } // namespace
 
 CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
@@ -41,6 +55,8 @@ CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     setItemDelegateForColumn(CollectorGridModel::Index, new FixedColumnDelegate(this));
+    setItemDelegateForColumn(CollectorGridModel::StatusAction, new ActionCellDelegate(this));
+    setItemDelegateForColumn(CollectorGridModel::ResetAction, new ActionCellDelegate(this));
     setStyleSheet(u"QTableView { selection-background-color: #3875d7; selection-color: white; }"_s);
     sizeColumnsToHeadings();
     setColumnHidden(CollectorGridModel::Id, true); // width 0 for the life of the form
