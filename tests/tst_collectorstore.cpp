@@ -1,5 +1,5 @@
-#include "CollectorStore.h"
-#include "Database.h"
+#include "collectors/CollectorStore.h"
+#include "session/Database.h"
 #include "TestDatabase.h"
 
 #include <QHash>
@@ -69,6 +69,46 @@ QString localText(const QDateTime &when)
     const QDateTime local = when.toLocalTime();
     return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", local.date().year(), local.date().month(),
                              local.date().day(), local.time().hour(), local.time().minute(), local.time().second());
+}
+
+// The row as the grid reads it; a missing ID gives a row with that ID and
+// account alone.
+Collector rowById(qint64 id, const QString &accountIfMissing = QString())
+{
+    Collector row;
+    row.id = id;
+    row.account = accountIfMissing;
+    Database::shared().read(u"Select 管理处 From 临停收费员 Where ID = ?"_s, {id},
+                            [&](const SqlRow &stored) {
+                                CollectorStore store(Database::shared());
+                                QList<Collector> rows;
+                                DbError error;
+                                store.loadCollectors(stored.text(0), true, &rows, &error);
+                                for (const Collector &candidate : std::as_const(rows)) {
+                                    if (candidate.id == id)
+                                        row = candidate;
+                                }
+                                return false;
+                            },
+                            nullptr);
+    return row;
+}
+
+// The row as read, as if its account had been the given one.
+Collector rowWithAccount(qint64 id, const QString &account)
+{
+    Collector row = rowById(id, account);
+    row.account = account;
+    return row;
+}
+
+// The captions the lists show for departments or offices.
+QStringList captions(const QList<CodeAndName> &entries)
+{
+    QStringList out;
+    for (const CodeAndName &entry : entries)
+        out << entry.code + u' ' + entry.name;
+    return out;
 }
 
 CollectorInput input(const QString &office, const QString &name, const QString &idNumber, bool male,
@@ -172,7 +212,7 @@ void TestCollectorStore::specialRight()
 
     bool allDepartments = !expected;
     DbError error;
-    QVERIFY(store.checkSpecialRight(deptCode, postCode, &allDepartments, &error));
+    QCOMPARE(store.checkSpecialRight(deptCode, postCode, &allDepartments, &error), ReadOutcome::Complete);
     QCOMPARE(allDepartments, expected);
     QVERIFY(!error.isSet);
 }
@@ -225,10 +265,10 @@ INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 终止日�
     QVERIFY(db.openShared());
     CollectorStore store(Database::shared());
 
-    QStringList entries{u"left over"_s};
+    QList<CodeAndName> entries{{u"left"_s, u"over"_s}};
     DbError error;
-    QVERIFY(store.loadDepartments(allDepartments, deptCode, &entries, &error));
-    QCOMPARE(entries, expected);
+    QCOMPARE(store.loadDepartments(allDepartments, deptCode, &entries, &error), ReadOutcome::Complete);
+    QCOMPARE(captions(entries), expected);
 }
 
 void TestCollectorStore::offices_data()
@@ -257,10 +297,10 @@ INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('2', 
     QVERIFY(db.openShared());
     CollectorStore store(Database::shared());
 
-    QStringList entries{u"left over"_s};
+    QList<CodeAndName> entries{{u"left"_s, u"over"_s}};
     DbError error;
-    QVERIFY(store.loadOffices(deptCode, &entries, &error));
-    QCOMPARE(entries, expected);
+    QCOMPARE(store.loadOffices(deptCode, &entries, &error), ReadOutcome::Complete);
+    QCOMPARE(captions(entries), expected);
 }
 
 // ---- collectors ----------------------------------------------------------
@@ -282,13 +322,13 @@ void TestCollectorStore::collectorsInDatabaseOrderOrById()
     };
     QList<Collector> rows;
     DbError error;
-    QVERIFY(store.loadCollectors(u"010201"_s, false, &rows, &error));
+    QCOMPARE(store.loadCollectors(u"010201"_s, false, &rows, &error), ReadOutcome::Complete);
     QCOMPARE(ids(rows), databaseOrder);
-    QVERIFY(store.loadCollectors(u"010201"_s, true, &rows, &error));
+    QCOMPARE(store.loadCollectors(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
     QCOMPARE(ids(rows), (QStringList{u"10"_s, u"20"_s, u"25"_s, u"30"_s}));
-    QVERIFY(store.loadCollectors(u"010202"_s, true, &rows, &error));
+    QCOMPARE(store.loadCollectors(u"010202"_s, true, &rows, &error), ReadOutcome::Complete);
     QCOMPARE(ids(rows), QStringList{u"40"_s});
-    QVERIFY(store.loadCollectors(u"0102"_s, false, &rows, &error));
+    QCOMPARE(store.loadCollectors(u"0102"_s, false, &rows, &error), ReadOutcome::Complete);
     QVERIFY(rows.isEmpty());
 }
 
@@ -300,7 +340,7 @@ void TestCollectorStore::collectorFieldsMapped()
 
     QList<Collector> rows;
     DbError error;
-    QVERIFY(store.loadCollectors(u"010201"_s, true, &rows, &error));
+    QCOMPARE(store.loadCollectors(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
     QCOMPARE(rows.size(), 4);
 
     const Collector &terminated = rows.at(0);
@@ -380,7 +420,7 @@ void TestCollectorStore::terminateWritesMomentAndName()
     const QStringList before = db.snapshot();
 
     DbError error;
-    QCOMPARE(store.terminate(30, byWhom, when, &error), WriteOutcome::Written);
+    QCOMPARE(store.terminate(rowById(30), byWhom, when, &error), WriteOutcome::Written);
     QVERIFY(!error.isSet);
     QCOMPARE(rowOf(db, 30),
              u"010201|0427|张三|11010519491231002X|M|pw1|"_s + storedMoment + u'|' + storedName);
@@ -396,7 +436,7 @@ void TestCollectorStore::terminateLeavesTerminatedCollectorAlone()
     const QStringList before = db.snapshot();
 
     DbError error;
-    QCOMPARE(store.terminate(10, u"新人"_s, QDateTime::currentDateTime(), &error), WriteOutcome::NotWritten);
+    QCOMPARE(store.terminate(rowById(10), u"新人"_s, QDateTime::currentDateTime(), &error), WriteOutcome::NotWritten);
     QVERIFY(!error.isSet);
     QCOMPARE(rowOf(db, 10), u"010201|0815|李四|<null>|F|<null>|2023-05-06T07:08:09|王五"_s);
     QCOMPARE(db.snapshot(), before);
@@ -410,12 +450,12 @@ void TestCollectorStore::restoreClearsTermination()
     const QStringList before = db.snapshot();
 
     DbError error;
-    QCOMPARE(store.restore(10, &error), WriteOutcome::Written);
+    QCOMPARE(store.restore(rowById(10), &error), WriteOutcome::Written);
     QCOMPARE(rowOf(db, 10), u"010201|0815|李四|<null>|F|<null>|<null>|<null>"_s);
     QCOMPARE(withoutCollector(db.snapshot(), 10), withoutCollector(before, 10));
 
     // Restored, it can be terminated again.
-    QCOMPARE(store.terminate(10, u"王经理"_s, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), &error),
+    QCOMPARE(store.terminate(rowById(10), u"王经理"_s, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), &error),
              WriteOutcome::Written);
     QCOMPARE(rowOf(db, 10), u"010201|0815|李四|<null>|F|<null>|2024-05-06T07:08:09|王经理"_s);
 }
@@ -429,8 +469,8 @@ void TestCollectorStore::restoreLeavesActiveCollectorAlone()
     const QStringList before = db.snapshot();
 
     DbError error;
-    QCOMPARE(store.restore(30, &error), WriteOutcome::NotWritten);
-    QCOMPARE(store.restore(25, &error), WriteOutcome::NotWritten);
+    QCOMPARE(store.restore(rowById(30), &error), WriteOutcome::NotWritten);
+    QCOMPARE(store.restore(rowById(25), &error), WriteOutcome::NotWritten);
     QVERIFY(!error.isSet);
     QCOMPARE(db.snapshot(), before);
 }
@@ -469,7 +509,7 @@ void TestCollectorStore::resetPassword()
 
     QString out = u"left over"_s;
     DbError error;
-    QCOMPARE(store.resetPassword(20, typed, &out, &error), WriteOutcome::Written);
+    QCOMPARE(store.resetPassword(rowById(20), typed, &out, &error), WriteOutcome::Written);
     QVERIFY(!error.isSet);
     QCOMPARE(out, stored);
     QCOMPARE(rowOf(db, 20), u"010201|1234| 赵六 ||<null>|"_s + column + u"|<null>|<null>"_s);
@@ -504,13 +544,13 @@ void TestCollectorStore::writeToMissingRowIsNotWritten()
     WriteOutcome outcome = WriteOutcome::Failed;
     QString stored;
     if (action == u"terminate")
-        outcome = store.terminate(id, u"王经理"_s, QDateTime::currentDateTime(), &error);
+        outcome = store.terminate(rowById(id), u"王经理"_s, QDateTime::currentDateTime(), &error);
     else if (action == u"restore")
-        outcome = store.restore(id, &error);
+        outcome = store.restore(rowById(id), &error);
     else if (action == u"reset")
-        outcome = store.resetPassword(id, u"new"_s, &stored, &error);
+        outcome = store.resetPassword(rowById(id), u"new"_s, &stored, &error);
     else
-        outcome = store.edit(id, account, input(u"010201"_s, u"新名"_s, QString(), false, u"p"_s), &error);
+        outcome = store.edit(rowWithAccount(id, account), input(u"010201"_s, u"新名"_s, QString(), false, u"p"_s), &error);
     QCOMPARE(outcome, WriteOutcome::NotWritten);
     QVERIFY(!error.isSet);
     QCOMPARE(db.snapshot(), before);
@@ -731,7 +771,7 @@ void TestCollectorStore::editChangesOnlyEditableColumns()
     const QStringList before = db.snapshot();
 
     DbError error;
-    QCOMPARE(store.edit(id, account, in, &error), WriteOutcome::Written);
+    QCOMPARE(store.edit(rowWithAccount(id, account), in, &error), WriteOutcome::Written);
     QVERIFY(!error.isSet);
     QCOMPARE(rowOf(db, id), expected);
     QCOMPARE(withoutCollector(db.snapshot(), id), withoutCollector(before, id));
@@ -770,29 +810,29 @@ void TestCollectorStore::failedStatementReportsError()
     bool failed = false;
     if (action == u"right") {
         bool all = false;
-        failed = !store.checkSpecialRight(u"0102"_s, u"0305"_s, &all, &error);
+        failed = store.checkSpecialRight(u"0102"_s, u"0305"_s, &all, &error) != ReadOutcome::Complete;
     } else if (action == u"departments") {
-        QStringList entries;
-        failed = !store.loadDepartments(true, QString(), &entries, &error);
+        QList<CodeAndName> entries;
+        failed = store.loadDepartments(true, QString(), &entries, &error) != ReadOutcome::Complete;
     } else if (action == u"offices") {
-        QStringList entries;
-        failed = !store.loadOffices(u"0102"_s, &entries, &error);
+        QList<CodeAndName> entries;
+        failed = store.loadOffices(u"0102"_s, &entries, &error) != ReadOutcome::Complete;
     } else if (action == u"collectors") {
         QList<Collector> rows;
-        failed = !store.loadCollectors(u"010201"_s, true, &rows, &error);
+        failed = store.loadCollectors(u"010201"_s, true, &rows, &error) != ReadOutcome::Complete;
     } else if (action == u"terminate") {
-        failed = store.terminate(30, u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Failed;
+        failed = store.terminate(rowById(30), u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Failed;
     } else if (action == u"restore") {
-        failed = store.restore(10, &error) == WriteOutcome::Failed;
+        failed = store.restore(rowById(10), &error) == WriteOutcome::Failed;
     } else if (action == u"reset") {
         QString stored;
-        failed = store.resetPassword(30, u"x"_s, &stored, &error) == WriteOutcome::Failed;
+        failed = store.resetPassword(rowById(30), u"x"_s, &stored, &error) == WriteOutcome::Failed;
     } else if (action == u"add") {
         QString account;
         failed = store.add(input(u"010201"_s, u"新"_s, QString(), true, QString()), &account, &error)
                  == CollectorStore::AddOutcome::Failed;
     } else if (action == u"edit") {
-        failed = store.edit(30, u"0427"_s, input(u"010201"_s, u"新"_s, QString(), true, QString()), &error)
+        failed = store.edit(rowWithAccount(30, u"0427"_s), input(u"010201"_s, u"新"_s, QString(), true, QString()), &error)
                  == WriteOutcome::Failed;
     } else {
         QString account;

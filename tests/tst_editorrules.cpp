@@ -50,7 +50,7 @@ private slots:
 
 void TestEditorRules::checksInOrder_data()
 {
-    QTest::addColumn<QString>("officeEntry");
+    QTest::addColumn<QString>("chosenOffice"); // null: no office chosen
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("idNumber");
     QTest::addColumn<bool>("ok");
@@ -60,18 +60,19 @@ void TestEditorRules::checksInOrder_data()
     QTest::addColumn<EditorCheck::Field>("focus");
 
     using F = EditorCheck::Field;
-    const QString office = u"010201 东区一处"_s;
+    const QString office = u"010201"_s;
     const QString validId = withCheck(u"11010519491231002"_s);
     const QString validIdInPositions = u"11010519491231002X"_s; // hand-computed check character
 
-    // The office entry is examined first: a missing or unsplittable entry is
-    // a run-time error even when the name is blank too.
+    // The office is examined first: none chosen is a run-time error even when
+    // the name is blank too.
     QTest::newRow("no office entry") << QString() << u"张三"_s << QString() << false << QString() << 5 << QString()
                                      << F::None;
     QTest::newRow("no office entry, blank name")
         << QString() << u"   "_s << u"123"_s << false << QString() << 5 << QString() << F::None;
-    QTest::newRow("entry without a blank, blank name")
-        << u"010201"_s << u"   "_s << QString() << false << QString() << 5 << QString() << F::None;
+    // A code is taken whole, blanks and all: never cut at its first blank.
+    QTest::newRow("office code with a blank")
+        << u"010201 B"_s << u"张三"_s << QString() << true << u"010201 B"_s << 0 << QString() << F::None;
 
     QTest::newRow("empty name") << office << QString() << QString() << false << QString() << 0
                                 << EditorMessages::nameRequired << F::Name;
@@ -120,17 +121,13 @@ void TestEditorRules::checksInOrder_data()
     QTest::newRow("valid identity number ending in X")
         << office << u" 张三 "_s << validIdInPositions << true << u"010201"_s << 0 << QString() << F::None;
 
-    QTest::newRow("office code is the text before the first blank")
-        << u"0102 01 东区 一处"_s << u"张三"_s << QString() << true << u"0102"_s << 0 << QString() << F::None;
-    QTest::newRow("office entry with a NULL name") << u"010201 "_s << u"张三"_s << QString() << true << u"010201"_s
-                                                   << 0 << QString() << F::None;
-    QTest::newRow("office entry with an empty code") << u" 无代号"_s << u"张三"_s << QString() << true << QString()
-                                                     << 0 << QString() << F::None;
+    QTest::newRow("office with an empty code")
+        << u""_s << u"张三"_s << QString() << true << u""_s << 0 << QString() << F::None;
 }
 
 void TestEditorRules::checksInOrder()
 {
-    QFETCH(QString, officeEntry);
+    QFETCH(QString, chosenOffice);
     QFETCH(QString, name);
     QFETCH(QString, idNumber);
     QFETCH(bool, ok);
@@ -139,7 +136,7 @@ void TestEditorRules::checksInOrder()
     QFETCH(QString, message);
     QFETCH(EditorCheck::Field, focus);
 
-    const EditorCheck check = EditorCheck::run(officeEntry, name, idNumber);
+    const EditorCheck check = EditorCheck::run(chosenOffice.isNull() ? std::nullopt : std::optional<QString>(chosenOffice), name, idNumber);
 
     QCOMPARE(check.ok, ok);
     QCOMPARE(check.officeCode, officeCode);

@@ -320,9 +320,14 @@ void TestSession::secondOpenReplacesConnection()
     ScriptedMessageBoxes boxes;
 
     auto nameOnShared = [] {
-        DbError error;
-        QSqlQuery query = Database::shared().select(u"Select 姓名 From 员工档案"_s, {}, &error);
-        return query.next() ? query.value(0).toString() : QString();
+        QString name;
+        Database::shared().read(u"Select 姓名 From 员工档案"_s, {},
+                                [&](const SqlRow &row) {
+                                    name = row.text(0);
+                                    return false;
+                                },
+                                nullptr);
+        return name;
     };
     QVERIFY(LoadDbSettingsAndConnect(first.connectionString()));
     QCOMPARE(nameOnShared(), u"甲"_s);
@@ -336,13 +341,21 @@ void TestSession::sqliteKnowsLen()
     TestDatabase db;
     QVERIFY(db.openShared());
     DbError error;
-    QSqlQuery query = Database::shared().select(u"Select len(?), len(?), len(?), len(NULL)"_s,
-                                                {u"0102"_s, u"ab  "_s, u"管理处"_s}, &error);
-    QVERIFY2(query.next(), qPrintable(error.description));
-    QCOMPARE(query.value(0).toInt(), 4);
-    QCOMPARE(query.value(1).toInt(), 2); // trailing blanks do not count
-    QCOMPARE(query.value(2).toInt(), 3);
-    QVERIFY(query.value(3).isNull());
+    QVariantList lengths;
+    const ReadOutcome outcome = Database::shared().read(u"Select len(?), len(?), len(?), len(NULL)"_s,
+                                                        {u"0102"_s, u"ab  "_s, u"管理处"_s},
+                                                        [&](const SqlRow &row) {
+                                                            for (int i = 0; i < 4; ++i)
+                                                                lengths << row.value(i);
+                                                            return true;
+                                                        },
+                                                        &error);
+    QVERIFY2(outcome == ReadOutcome::Complete, qPrintable(error.description));
+    QCOMPARE(lengths.size(), 4);
+    QCOMPARE(lengths.at(0).toInt(), 4);
+    QCOMPARE(lengths.at(1).toInt(), 2); // trailing blanks do not count
+    QCOMPARE(lengths.at(2).toInt(), 3);
+    QVERIFY(lengths.at(3).isNull());
 }
 
 void TestSession::versionCaption()

@@ -11,8 +11,14 @@ struct Collector
     QString name;     // 姓名
     QString idNumber; // 身份证, empty for NULL
     QString sex;      // 性别 as stored; empty for NULL
-    bool sexIsNull = true;
     QString password; // 登录口令, empty for NULL
+    // Which of the texts above are NULL in the table: a write matches the row
+    // it read by these values, and NULL is not the same as an empty text.
+    bool accountIsNull = false;
+    bool nameIsNull = false;
+    bool idNumberIsNull = true;
+    bool sexIsNull = true;
+    bool passwordIsNull = true;
     bool terminated = false; // 终止日期 is set
 
     // "男" for exactly "M", empty for NULL, "女" for any other value.

@@ -190,15 +190,16 @@ void CollectorForm::load()
     applyState();
 
     DbError error;
-    QStringList entries;
-    if (!m_store.checkSpecialRight(session.DeptCode, session.PostCode, &m_allDepartments, &error)
-        || !m_store.loadDepartments(m_allDepartments, session.DeptCode, &entries, &error)) {
+    QList<CodeAndName> departments;
+    if (m_store.checkSpecialRight(session.DeptCode, session.PostCode, &m_allDepartments, &error) != ReadOutcome::Complete
+        || m_store.loadDepartments(m_allDepartments, session.DeptCode, &departments, &error) != ReadOutcome::Complete) {
         m_departments->clear();
         showError(error);
         return;
     }
     m_departments->clear();
-    m_departments->addItems(entries);
+    for (const CodeAndName &department : std::as_const(departments))
+        m_departments->addItem(ListEntry::text(department.code, department.name), department.code);
     m_departments->setCurrentIndex(-1);
 }
 
@@ -233,35 +234,36 @@ void CollectorForm::departmentChosen(int index)
 {
     if (index < 0)
         return;
-    const std::optional<ListEntry> department = ListEntry::split(m_departments->itemText(index));
-    if (!department) {
-        showError(RuntimeErrors::invalidArgument());
-        return;
-    }
+    const QString departmentCode = m_departments->itemData(index).toString();
     DbError error;
-    QStringList entries;
-    bool opened = false;
-    const bool ok = m_store.loadOffices(department->code, &entries, &error, &opened);
+    QList<CodeAndName> offices;
+    const ReadOutcome outcome = m_store.loadOffices(departmentCode, &offices, &error);
     // A query that failed keeps the previous offices; a read that failed
     // keeps the offices read before it.
-    if (opened) {
+    if (outcome != ReadOutcome::Failed) {
         m_fillingOffices = true;
         m_offices->clear();
-        m_offices->addItems(entries);
+        for (const CodeAndName &office : std::as_const(offices)) {
+            auto *item = new QListWidgetItem(ListEntry::text(office.code, office.name), m_offices);
+            item->setData(OfficeCodeRole, office.code);
+            item->setData(OfficeNameRole, office.name);
+        }
         m_offices->setCurrentRow(-1);
         m_fillingOffices = false;
     }
-    if (!ok) {
+    if (outcome != ReadOutcome::Complete) {
         showError(error);
         return;
     }
     m_model->clear();
 }
 
-QString CollectorForm::selectedOfficeEntry() const
+std::optional<QString> CollectorForm::selectedOfficeCode() const
 {
     const QListWidgetItem *item = m_offices->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    if (!item || !item->isSelected())
+        return std::nullopt;
+    return item->data(OfficeCodeRole).toString();
 }
 
 void CollectorForm::officeClicked()
@@ -273,17 +275,12 @@ void CollectorForm::officeClicked()
         inform(u"请选择管理处！"_s);
         return;
     }
-    const std::optional<ListEntry> office = ListEntry::split(item->text());
-    if (!office) {
-        showError(RuntimeErrors::invalidArgument());
-        return;
-    }
-    m_officeName->setText(office->name);
+    m_officeName->setText(item->data(OfficeNameRole).toString());
     m_model->clear();
 
     DbError error;
     QList<Collector> rows;
-    if (!m_store.loadCollectors(office->code, false, &rows, &error)) {
+    if (m_store.loadCollectors(item->data(OfficeCodeRole).toString(), false, &rows, &error) != ReadOutcome::Complete) {
         fillGrid(std::move(rows));
         showError(error);
         return;
@@ -310,20 +307,19 @@ void CollectorForm::fillGrid(QList<Collector> rows)
 
 void CollectorForm::reloadCollectors()
 {
-    const std::optional<ListEntry> office = ListEntry::split(selectedOfficeEntry());
+    const std::optional<QString> office = selectedOfficeCode();
     if (!office) {
         showError(RuntimeErrors::invalidArgument());
         return;
     }
     DbError error;
     QList<Collector> rows;
-    bool opened = false;
-    const bool ok = m_store.loadCollectors(office->code, true, &rows, &error, &opened);
+    const ReadOutcome outcome = m_store.loadCollectors(*office, true, &rows, &error);
     // A query that failed leaves the grid as it was; a read that failed
     // keeps the rows read before it.
-    if (opened)
+    if (outcome != ReadOutcome::Failed)
         fillGrid(std::move(rows));
-    if (!ok)
+    if (outcome != ReadOutcome::Complete)
         showError(error);
 }
 
@@ -354,7 +350,7 @@ void CollectorForm::gridClicked(int row, int column)
         DbError error;
         if (!collector.terminated) {
             if (messageBoxes().ask(MessageTitles::system, u"您确定要终止【"_s + collector.name + u"】的POS机收费资格吗？"_s)) {
-                switch (m_store.terminate(collector.id, currentSession().EmployeeName, QDateTime::currentDateTime(), &error)) {
+                switch (m_store.terminate(collector, currentSession().EmployeeName, QDateTime::currentDateTime(), &error)) {
                 case WriteOutcome::Written:
                     inform(u"终止收费人员成功！"_s);
                     m_model->setTerminated(row, true);
@@ -369,7 +365,7 @@ void CollectorForm::gridClicked(int row, int column)
             }
         } else if (messageBoxes().ask(MessageTitles::system,
                                       u"您确定要恢复【"_s + collector.name + u"】的POS机收费资格吗？"_s)) {
-            switch (m_store.restore(collector.id, &error)) {
+            switch (m_store.restore(collector, &error)) {
             case WriteOutcome::Written:
                 inform(u"恢复收费人员成功！"_s);
                 m_model->setTerminated(row, false);
@@ -408,8 +404,7 @@ void CollectorForm::gridDoubleClicked(int row, int)
         return;
     const int current = m_grid->currentIndex().row();
     const Collector &collector = m_model->collector(current);
-    m_editingId = collector.id;
-    m_editingAccount = collector.account;
+    m_editing = collector;
     m_editor->title->setText(EditorPanel::editTitle);
     m_state.startEditing();
     applyState();
@@ -428,7 +423,7 @@ void CollectorForm::gridDoubleClicked(int row, int)
 void CollectorForm::saveClicked()
 {
     const EditorCheck check =
-        EditorCheck::run(selectedOfficeEntry(), m_editor->name->text(), m_editor->idNumber->text());
+        EditorCheck::run(selectedOfficeCode(), m_editor->name->text(), m_editor->idNumber->text());
     if (check.error.isSet) {
         showError(check.error);
         return;
@@ -445,6 +440,18 @@ void CollectorForm::saveClicked()
     input.idNumber = m_editor->idNumber->text();
     input.male = m_editor->male->isChecked();
     input.password = m_editor->password->text();
+    if (const auto unstorable = m_store.findUnstorable(input)) {
+        using Field = CollectorStore::Unstorable::Field;
+        QLineEdit *field = unstorable->field == Field::Name       ? m_editor->name
+                           : unstorable->field == Field::IdNumber ? m_editor->idNumber
+                                                                  : m_editor->password;
+        const QString caption = unstorable->field == Field::Name       ? u"姓名"_s
+                                : unstorable->field == Field::IdNumber ? u"身份证"_s
+                                                                       : u"口令"_s;
+        inform(EditorMessages::unstorable(caption, unstorable->character));
+        field->setFocus();
+        return;
+    }
 
     DbError error;
     const bool adding = m_state.isAdding();
@@ -461,7 +468,7 @@ void CollectorForm::saveClicked()
             return;
         }
     } else {
-        switch (m_store.edit(m_editingId, m_editingAccount, input, &error)) {
+        switch (m_store.edit(m_editing, input, &error)) {
         case WriteOutcome::Written:
             break;
         case WriteOutcome::NotWritten:
@@ -491,7 +498,13 @@ void CollectorForm::resetClicked()
         return;
     DbError error;
     QString stored;
-    switch (m_store.resetPassword(m_model->collector(m_resetRow).id, m_reset->newPassword->text(), &stored, &error)) {
+    const QString typed = m_reset->newPassword->text();
+    if (QString missing; !m_store.canStore(typed, &missing)) {
+        inform(EditorMessages::unstorable(u"新口令"_s, missing));
+        m_reset->newPassword->setFocus();
+        return;
+    }
+    switch (m_store.resetPassword(m_model->collector(m_resetRow), typed, &stored, &error)) {
     case WriteOutcome::Written:
         inform(u"口令重置成功！"_s);
         m_model->setPassword(m_resetRow, stored);

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "CollectorStore.h"
+#include "collectors/CollectorStore.h"
 #include "FormState.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -20,6 +22,10 @@ class ResetPanel;
 // edit, terminate, restore and reset the password of its fee collectors.
 class CollectorForm : public QWidget
 {
+    // Office list entries keep their code and name apart from the caption.
+    static constexpr int OfficeCodeRole = Qt::UserRole;
+    static constexpr int OfficeNameRole = Qt::UserRole + 1;
+
     Q_OBJECT
 public:
     explicit CollectorForm(QWidget *parent = nullptr);
@@ -63,13 +69,13 @@ private:
     void showError(const DbError &error);
     void showPanel(QWidget *panel);
     void updateClock();
-    QString selectedOfficeEntry() const;
+    // The code of the office chosen in the list, none when nothing is chosen.
+    std::optional<QString> selectedOfficeCode() const;
 
     CollectorStore m_store;
     FormState m_state;
     bool m_allDepartments = false;
-    qint64 m_editingId = 0;
-    QString m_editingAccount;
+    Collector m_editing; // the row as the editor found it
     int m_resetRow = -1;
     // A mouse press on the office list changes the selection before the
     // button is released; the office is listed once, at the release.

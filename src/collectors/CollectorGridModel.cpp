@@ -123,6 +123,7 @@ void CollectorGridModel::setTerminated(int row, bool terminated)
 void CollectorGridModel::setPassword(int row, const QString &password)
 {
     m_rows[row].password = password;
+    m_rows[row].passwordIsNull = password.isEmpty();
     const QModelIndex cell = index(row, Password);
     emit dataChanged(cell, cell);
 }

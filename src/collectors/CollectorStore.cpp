@@ -1,11 +1,8 @@
-#include "CollectorStore.h"
+#include "collectors/CollectorStore.h"
 
-#include "ListEntry.h"
-#include "../session/Blanks.h"
-#include "../session/Database.h"
+#include "collectors/AccountNumbers.h"
+#include "session/Blanks.h"
 
-#include <QSet>
-#include <QSqlRecord>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -19,128 +16,23 @@ QVariant textOrNull(const QString &text)
     return text.isEmpty() ? nullText : QVariant(text);
 }
 
+// A value as it was read: NULL stays NULL, a text stays the same text.
+QVariant asRead(const QString &text, bool isNull)
+{
+    return isNull ? nullText : QVariant(text.isNull() ? QString(u""_s) : text);
+}
+
 QString localMoment(const QDateTime &when)
 {
     return when.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s);
 }
 
-} // namespace
-
-CollectorStore::CollectorStore(Database &database)
-    : m_db(database)
-    , m_random(QRandomGenerator::securelySeeded())
+// "column equals the value, or both are NULL": the value is bound twice.
+QString sameAs(const QString &column)
 {
+    return u"("_s + column + u" = ? Or ("_s + column + u" Is Null And ? Is Null))"_s;
 }
 
-QString CollectorStore::accountText(int number)
-{
-    return QString::number(number).rightJustified(4, u'0');
-}
-
-QString CollectorStore::lockHint() const
-{
-    return m_db.isSqlServer() ? u" WITH (UPDLOCK, HOLDLOCK)"_s : QString();
-}
-
-bool CollectorStore::checkSpecialRight(const QString &deptCode, const QString &postCode, bool *allDepartments,
-                                       DbError *error)
-{
-    QSqlQuery query = m_db.select(u"SELECT ID, 类型, 部门代号, 岗位代号"
-                                  u" From 专项审核权限表"
-                                  u" Where 类型='Parquell'"
-                                  u" AND 部门代号=?"
-                                  u" AND 岗位代号=?"_s,
-                                  {deptCode, postCode}, error);
-    if (!query.isActive())
-        return false;
-    const bool found = query.next();
-    if (!Database::checkRead(query, error))
-        return false;
-    *allDepartments = found;
-    return true;
-}
-
-bool CollectorStore::loadDepartments(bool allDepartments, const QString &deptCode, QStringList *entries,
-                                     DbError *error)
-{
-    QString sql = u"Select 职能部门new.职能部门编号,职能部门new.职能部门名称,上级部门编号"
-                  u" From 职能部门new "
-                  u" Left join 上级部门new on 职能部门new.职能部门编号=上级部门new.职能部门编号"
-                  u" where 职能部门new.终止日期 Is Null And 上级部门new.终止日期 Is Null"_s;
-    QVariantList values;
-    if (!allDepartments) {
-        sql += u" and 职能部门new.职能部门编号=?"_s;
-        values << deptCode;
-    }
-    sql += u" order by len(职能部门new.职能部门编号),职能部门new.职能部门编号"_s;
-
-    QSqlQuery query = m_db.select(sql, values, error);
-    if (!query.isActive())
-        return false;
-    entries->clear();
-    while (query.next())
-        entries->append(ListEntry::text(query.value(0).toString(), query.value(1).toString()));
-    return Database::checkRead(query, error);
-}
-
-bool CollectorStore::loadOffices(const QString &deptCode, QStringList *entries, DbError *error, bool *opened)
-{
-    QSqlQuery query = m_db.select(u"Select * From 设置管理处 Where 对应部门代号 = ? Order By Len(Gyd_dh),gyd_dh"_s,
-                                  {deptCode}, error);
-    if (opened)
-        *opened = query.isActive();
-    if (!query.isActive())
-        return false;
-    const QSqlRecord record = query.record();
-    const int code = record.indexOf(u"GYD_DH"_s);
-    const int name = record.indexOf(u"Gyd_name"_s);
-    entries->clear();
-    while (query.next())
-        entries->append(ListEntry::text(query.value(code).toString(), query.value(name).toString()));
-    return Database::checkRead(query, error);
-}
-
-bool CollectorStore::loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows,
-                                    DbError *error, bool *opened)
-{
-    QString sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
-    if (orderById)
-        sql += u" Order by ID"_s;
-    QSqlQuery query = m_db.select(sql, {officeCode}, error);
-    if (opened)
-        *opened = query.isActive();
-    if (!query.isActive())
-        return false;
-
-    const QSqlRecord record = query.record();
-    const int id = record.indexOf(u"ID"_s);
-    const int office = record.indexOf(u"管理处"_s);
-    const int account = record.indexOf(u"登录账号"_s);
-    const int name = record.indexOf(u"姓名"_s);
-    const int idNumber = record.indexOf(u"身份证"_s);
-    const int sex = record.indexOf(u"性别"_s);
-    const int password = record.indexOf(u"登录口令"_s);
-    const int terminatedAt = record.indexOf(u"终止日期"_s);
-
-    rows->clear();
-    while (query.next()) {
-        Collector row;
-        row.id = query.value(id).toLongLong();
-        row.office = query.value(office).toString();
-        row.account = query.value(account).toString();
-        row.name = query.value(name).toString();
-        row.idNumber = query.value(idNumber).toString();
-        const QVariant sexValue = query.value(sex);
-        row.sexIsNull = sexValue.isNull();
-        row.sex = sexValue.toString();
-        row.password = query.value(password).toString();
-        row.terminated = !query.value(terminatedAt).isNull();
-        rows->append(row);
-    }
-    return Database::checkRead(query, error);
-}
-
-namespace {
 WriteOutcome writeOutcome(qint64 affected)
 {
     // A server that does not count rows ran the statement: take it as written.
@@ -150,148 +42,336 @@ WriteOutcome writeOutcome(qint64 affected)
         return WriteOutcome::Failed;
     return affected > 0 ? WriteOutcome::Written : WriteOutcome::NotWritten;
 }
+
+// SQL Server chose the statement as a deadlock victim and rolled it back.
+constexpr qint64 deadlockVictim = 1205;
+// An insert that finds its account taken after all draws again, this often.
+constexpr int accountRaces = 3;
+
 } // namespace
 
-WriteOutcome CollectorStore::terminate(qint64 id, const QString &byWhom, const QDateTime &when, DbError *error)
+CollectorStore::CollectorStore(Database &database)
+    : m_db(database)
+    , m_random(QRandomGenerator::securelySeeded())
 {
-    return writeOutcome(m_db.execute(u"Update 临停收费员 Set 终止日期 = ?,  终止人 =? Where ID =? And 终止日期 Is Null"_s,
-                                     {localMoment(when), byWhom, id}, error));
 }
 
-WriteOutcome CollectorStore::restore(qint64 id, DbError *error)
+ReadOutcome CollectorStore::checkSpecialRight(const QString &deptCode, const QString &postCode, bool *allDepartments,
+                                              DbError *error)
 {
-    return writeOutcome(m_db.execute(
-        u"Update 临停收费员 Set 终止日期 = Null , 终止人 = Null  Where ID =? And 终止日期 Is Not Null"_s, {id}, error));
+    bool found = false;
+    const ReadOutcome outcome = m_db.read(u"SELECT ID, "_s + m_db.textColumn(u"类型"_s) + u", "_s
+                                              + m_db.textColumn(u"部门代号"_s) + u", "_s + m_db.textColumn(u"岗位代号"_s)
+                                              + u" From 专项审核权限表"
+                                                u" Where 类型='Parquell'"
+                                                u" AND 部门代号=?"
+                                                u" AND 岗位代号=?"_s,
+                                          {deptCode, postCode},
+                                          [&](const SqlRow &) {
+                                              found = true;
+                                              return false;
+                                          },
+                                          error);
+    if (outcome == ReadOutcome::Complete)
+        *allDepartments = found;
+    return outcome;
 }
 
-WriteOutcome CollectorStore::resetPassword(qint64 id, const QString &typed, QString *stored, DbError *error)
+ReadOutcome CollectorStore::loadDepartments(bool allDepartments, const QString &deptCode,
+                                            QList<CodeAndName> *departments, DbError *error)
+{
+    QString sql = u"Select "_s + m_db.textColumn(u"职能部门new.职能部门编号"_s) + u","_s
+                  + m_db.textColumn(u"职能部门new.职能部门名称"_s) + u","_s + m_db.textColumn(u"上级部门编号"_s)
+                  + u" From 职能部门new "
+                    u" Left join 上级部门new on 职能部门new.职能部门编号=上级部门new.职能部门编号"
+                    u" where 职能部门new.终止日期 Is Null And 上级部门new.终止日期 Is Null"_s;
+    QVariantList values;
+    if (!allDepartments) {
+        sql += u" and 职能部门new.职能部门编号=?"_s;
+        values << deptCode;
+    }
+    sql += u" order by len(职能部门new.职能部门编号),职能部门new.职能部门编号"_s;
+
+    departments->clear();
+    return m_db.read(sql, values,
+                     [&](const SqlRow &row) {
+                         departments->append({row.text(0), row.text(1)});
+                         return true;
+                     },
+                     error);
+}
+
+ReadOutcome CollectorStore::loadOffices(const QString &deptCode, QList<CodeAndName> *offices, DbError *error)
+{
+    // SQL Server reads the two columns as texts of their own; the order is by
+    // the table's columns, not by those.
+    const QString sql = m_db.isSqlServer()
+        ? u"Select "_s + m_db.textColumn(u"GYD_DH"_s) + u", "_s + m_db.textColumn(u"Gyd_name"_s)
+              + u" From 设置管理处 Where 对应部门代号 = ? Order By Len(设置管理处.Gyd_dh),设置管理处.gyd_dh"_s
+        : u"Select * From 设置管理处 Where 对应部门代号 = ? Order By Len(Gyd_dh),gyd_dh"_s;
+    offices->clear();
+    int code = -1;
+    int name = -1;
+    return m_db.read(sql, {deptCode},
+                     [&](const SqlRow &row) {
+                         if (code < 0) {
+                             code = row.indexOf(u"GYD_DH"_s);
+                             name = row.indexOf(u"Gyd_name"_s);
+                         }
+                         offices->append({row.text(code), row.text(name)});
+                         return true;
+                     },
+                     error);
+}
+
+ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows,
+                                           DbError *error)
+{
+    QString sql;
+    if (m_db.isSqlServer()) {
+        sql = u"Select ID"_s;
+        for (const QString &column : {u"管理处"_s, u"登录账号"_s, u"姓名"_s, u"身份证"_s, u"性别"_s, u"登录口令"_s})
+            sql += u", "_s + m_db.textColumn(column);
+        sql += u", 终止日期, "_s + m_db.textColumn(u"终止人"_s) + u" From 临停收费员 Where 管理处 = ?"_s;
+    } else {
+        sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
+    }
+    if (orderById)
+        sql += u" Order by ID"_s;
+
+    struct Columns
+    {
+        int id, office, account, name, idNumber, sex, password, terminatedAt;
+    };
+    std::optional<Columns> at;
+    rows->clear();
+    return m_db.read(sql, {officeCode},
+                     [&](const SqlRow &row) {
+                         if (!at) {
+                             at = Columns{row.indexOf(u"ID"_s),       row.indexOf(u"管理处"_s),
+                                          row.indexOf(u"登录账号"_s), row.indexOf(u"姓名"_s),
+                                          row.indexOf(u"身份证"_s),   row.indexOf(u"性别"_s),
+                                          row.indexOf(u"登录口令"_s), row.indexOf(u"终止日期"_s)};
+                         }
+                         Collector c;
+                         c.id = row.value(at->id).toLongLong();
+                         c.office = row.text(at->office);
+                         c.account = row.text(at->account);
+                         c.accountIsNull = row.isNull(at->account);
+                         c.name = row.text(at->name);
+                         c.nameIsNull = row.isNull(at->name);
+                         c.idNumber = row.text(at->idNumber);
+                         c.idNumberIsNull = row.isNull(at->idNumber);
+                         c.sex = row.text(at->sex);
+                         c.sexIsNull = row.isNull(at->sex);
+                         c.password = row.text(at->password);
+                         c.passwordIsNull = row.isNull(at->password);
+                         c.terminated = !row.isNull(at->terminatedAt);
+                         rows->append(c);
+                         return true;
+                     },
+                     error);
+}
+
+WriteOutcome CollectorStore::terminate(const Collector &row, const QString &byWhom, const QDateTime &when,
+                                       DbError *error)
+{
+    const QVariant account = asRead(row.account, row.accountIsNull);
+    return writeOutcome(m_db.execute(u"Update 临停收费员 Set 终止日期 = ?,  终止人 =? Where ID =? And "_s
+                                         + sameAs(u"登录账号"_s) + u" And 终止日期 Is Null"_s,
+                                     {localMoment(when), byWhom, row.id, account, account}, error));
+}
+
+WriteOutcome CollectorStore::restore(const Collector &row, DbError *error)
+{
+    const QVariant account = asRead(row.account, row.accountIsNull);
+    return writeOutcome(m_db.execute(u"Update 临停收费员 Set 终止日期 = Null , 终止人 = Null  Where ID =? And "_s
+                                         + sameAs(u"登录账号"_s) + u" And 终止日期 Is Not Null"_s,
+                                     {row.id, account, account}, error));
+}
+
+WriteOutcome CollectorStore::resetPassword(const Collector &row, const QString &typed, QString *stored,
+                                           DbError *error)
 {
     const QString password = trimBlanks(typed);
-    const WriteOutcome outcome =
-        writeOutcome(m_db.execute(u"Update 临停收费员 Set 登录口令 =? Where ID = ?"_s, {textOrNull(password), id}, error));
+    const QVariant account = asRead(row.account, row.accountIsNull);
+    const QVariant shown = asRead(row.password, row.passwordIsNull);
+    const WriteOutcome outcome = writeOutcome(
+        m_db.execute(u"Update 临停收费员 Set 登录口令 =? Where ID = ? And "_s + sameAs(u"登录账号"_s) + u" And "_s
+                         + sameAs(u"登录口令"_s),
+                     {textOrNull(password), row.id, account, account, shown, shown}, error));
     if (stored)
         *stored = password;
+    return outcome;
+}
+
+QString CollectorStore::accountEquals() const
+{
+    // Trailing blanks do not count, as SQL Server compares texts.
+    return m_db.isSqlServer() ? u"登录账号"_s : u"RTRIM(登录账号)"_s;
+}
+
+ReadOutcome CollectorStore::readTakenCandidates(const QList<int> &candidates, QList<int> *taken, DbError *error)
+{
+    QString placeholders;
+    QVariantList values;
+    for (int n : candidates) {
+        placeholders += placeholders.isEmpty() ? u"?"_s : u",?"_s;
+        values << AccountNumbers::text(n);
+    }
+    return m_db.read(u"Select "_s + m_db.textColumn(u"登录账号"_s) + u" From 临停收费员 Where "_s + accountEquals()
+                         + u" In ("_s + placeholders + u')',
+                     values,
+                     [&](const SqlRow &row) {
+                         const QString account = trimBlanks(row.text(0));
+                         for (int n : candidates) {
+                             if (account == AccountNumbers::text(n))
+                                 taken->append(n);
+                         }
+                         return true;
+                     },
+                     error);
+}
+
+ReadOutcome CollectorStore::readAllTaken(QList<bool> *taken, DbError *error)
+{
+    // Every account at once, as one text, so that a nearly full table costs
+    // one row rather than thousands.
+    const QString sql = m_db.isSqlServer()
+        ? u"Select CONVERT(varbinary(max), (Select ',' + 登录账号 From 临停收费员"
+          u" Where 登录账号 Between '0001' And '9999' For Xml Path('')))"_s
+        : u"Select group_concat(登录账号, ',') From 临停收费员 Where RTRIM(登录账号) Between '0001' And '9999'"_s;
+    QString joined;
+    const ReadOutcome outcome = m_db.read(sql, {},
+                                          [&](const SqlRow &row) {
+                                              joined = row.text(0);
+                                              return false;
+                                          },
+                                          error);
+    *taken = AccountNumbers::takenIn(joined);
     return outcome;
 }
 
 bool CollectorStore::pickFreeAccount(QString *account, DbError *error)
 {
     account->clear();
-    constexpr int range = lastAccount - firstAccount + 1;
+    constexpr int range = AccountNumbers::last - AccountNumbers::first + 1;
 
     // A few random candidates in one query: on a roster that is not nearly
     // full, one of them is almost always free.
     QList<int> candidates;
     while (candidates.size() < candidatesPerQuery) {
-        const int n = firstAccount + int(m_random.bounded(range));
+        const int n = AccountNumbers::first + int(m_random.bounded(range));
         if (!candidates.contains(n))
             candidates << n;
     }
-    QString placeholders;
-    QVariantList values;
-    for (int n : candidates) {
-        placeholders += placeholders.isEmpty() ? u"?"_s : u",?"_s;
-        values << accountText(n);
-    }
-    QSqlQuery taken = m_db.select(u"Select 登录账号 From 临停收费员"_s + lockHint() + u" Where 登录账号 In ("_s
-                                      + placeholders + u')',
-                                  values, error);
-    if (!taken.isActive())
-        return false;
-    QSet<QString> takenCandidates;
-    while (taken.next())
-        takenCandidates.insert(taken.value(0).toString().trimmed());
-    if (!Database::checkRead(taken, error))
+    QList<int> takenCandidates;
+    if (readTakenCandidates(candidates, &takenCandidates, error) != ReadOutcome::Complete)
         return false;
     // The first free candidate in drawing order is uniform over the free ones.
     for (int n : candidates) {
-        if (!takenCandidates.contains(accountText(n))) {
-            *account = accountText(n);
+        if (!takenCandidates.contains(n)) {
+            *account = AccountNumbers::text(n);
             return true;
         }
     }
 
-    // All candidates taken: read every account at once, as one text, so that a
-    // nearly full table costs one row rather than thousands.
-    const QString takenSql = m_db.isSqlServer()
-        ? u"Select (Select ',' + 登录账号 From 临停收费员 WITH (UPDLOCK, HOLDLOCK)"
-          u" Where 登录账号 Between '0001' And '9999' For Xml Path(''))"_s
-        : u"Select group_concat(登录账号, ',') From 临停收费员 Where 登录账号 Between '0001' And '9999'"_s;
-    QSqlQuery all = m_db.select(takenSql, {}, error);
-    if (!all.isActive())
+    QList<bool> taken;
+    if (readAllTaken(&taken, error) != ReadOutcome::Complete)
         return false;
-    const QString joined = all.next() ? all.value(0).toString() : QString();
-    if (!Database::checkRead(all, error))
-        return false;
-    QList<bool> used(range + 1, false);
-    // Four-digit tokens between commas (a hand-rolled scan: this runs over up
-    // to 9,999 accounts while the table is locked).
-    const QChar *p = joined.constData();
-    const QChar *const end = p + joined.size();
-    while (p < end) {
-        const QChar *tokenEnd = p;
-        while (tokenEnd < end && *tokenEnd != u',')
-            ++tokenEnd;
-        const QStringView token = QStringView(p, tokenEnd).trimmed();
-        if (token.size() == 4) {
-            int n = 0;
-            bool digits = true;
-            for (QChar c : token) {
-                digits = digits && c >= u'0' && c <= u'9';
-                n = n * 10 + (c.unicode() - u'0');
-            }
-            if (digits && n >= firstAccount && n <= lastAccount)
-                used[n] = true;
+    // Every candidate was seen taken a moment ago: a list without them was
+    // not read whole, and an account from it could already be in use.
+    for (int n : candidates) {
+        if (!taken.at(n)) {
+            if (error)
+                *error = DbError::make(-1, u"无法读取已使用的登录账号"_s);
+            return false;
         }
-        if (tokenEnd == end)
-            break;
-        p = tokenEnd + 1;
     }
     QList<int> free;
-    for (int n = firstAccount; n <= lastAccount; ++n) {
-        if (!used[n])
+    for (int n = AccountNumbers::first; n <= AccountNumbers::last; ++n) {
+        if (!taken.at(n))
             free << n;
     }
     if (!free.isEmpty())
-        *account = accountText(free.at(int(m_random.bounded(int(free.size())))));
+        *account = AccountNumbers::text(free.at(int(m_random.bounded(int(free.size())))));
     return true;
+}
+
+qint64 CollectorStore::insertIfAccountFree(const CollectorInput &input, const QString &account, DbError *error)
+{
+    // One statement checks and inserts: SQL Server holds a key-range lock on
+    // the account until the insert is done, SQLite the write lock.
+    const QString lockHint = m_db.isSqlServer() ? u" WITH (UPDLOCK, HOLDLOCK)"_s : QString();
+    return m_db.execute(u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
+                        u" Select ?, ?, ?, ?, ?, ?"
+                        u" Where Not Exists (Select 1 From 临停收费员"_s
+                            + lockHint + u" Where "_s + accountEquals() + u" = ?)"_s,
+                        {input.officeCode, account, input.name, textOrNull(trimBlanks(input.idNumber)),
+                         input.male ? u"M"_s : u"F"_s, textOrNull(trimBlanks(input.password)), account},
+                        error);
 }
 
 CollectorStore::AddOutcome CollectorStore::add(const CollectorInput &input, QString *account, DbError *error)
 {
-    if (!m_db.beginWrite(error))
-        return AddOutcome::Failed;
-    if (!pickFreeAccount(account, error)) {
-        m_db.rollback();
-        return AddOutcome::Failed;
+    bool retriedDeadlock = false;
+    for (int attempt = 0; attempt < accountRaces; ++attempt) {
+        if (!pickFreeAccount(account, error))
+            return AddOutcome::Failed;
+        if (account->isEmpty())
+            return AddOutcome::AccountsExhausted;
+        DbError failure;
+        const qint64 inserted = insertIfAccountFree(input, *account, &failure);
+        if (inserted == 1 || inserted == Database::rowsUnknown)
+            return AddOutcome::Added;
+        if (inserted < 0) {
+            // A deadlock victim was rolled back whole: one more try.
+            if (failure.number == deadlockVictim && !retriedDeadlock) {
+                retriedDeadlock = true;
+                --attempt;
+                continue;
+            }
+            if (error)
+                *error = failure;
+            account->clear();
+            return AddOutcome::Failed;
+        }
+        // Another workstation took the account in between: draw again.
     }
-    if (account->isEmpty()) {
-        m_db.rollback();
-        return AddOutcome::AccountsExhausted;
-    }
-    const qint64 inserted = m_db.execute(u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
-                                         u" Values (?, ?, ?, ?, ?, ?)"_s,
-                                         {input.officeCode, *account, input.name,
-                                          textOrNull(trimBlanks(input.idNumber)), input.male ? u"M"_s : u"F"_s,
-                                          textOrNull(trimBlanks(input.password))},
-                                         error);
-    if (inserted != 1 && inserted != Database::rowsUnknown) {
-        if (inserted >= 0 && error)
-            *error = DbError::make(-1, u"新增收费员未写入数据库"_s);
-        m_db.rollback();
-        return AddOutcome::Failed;
-    }
-    if (!m_db.commit(error))
-        return AddOutcome::Failed;
-    return AddOutcome::Added;
+    if (error)
+        *error = DbError::make(-1, u"新增收费员未写入数据库"_s);
+    account->clear();
+    return AddOutcome::Failed;
 }
 
-WriteOutcome CollectorStore::edit(qint64 id, const QString &account, const CollectorInput &input, DbError *error)
+WriteOutcome CollectorStore::edit(const Collector &original, const CollectorInput &input, DbError *error)
 {
+    const QVariant account = asRead(original.account, original.accountIsNull);
+    const QVariant name = asRead(original.name, original.nameIsNull);
+    const QVariant idNumber = asRead(original.idNumber, original.idNumberIsNull);
+    const QVariant sex = asRead(original.sex, original.sexIsNull);
+    const QVariant password = asRead(original.password, original.passwordIsNull);
     return writeOutcome(m_db.execute(u"Update 临停收费员 Set 姓名 =?, 身份证 =?, 性别 =?, 登录口令 =?"
-                                     u" Where ID =? And 登录账号 =?"_s,
+                                     u" Where ID =? And "_s
+                                         + sameAs(u"登录账号"_s) + u" And "_s + sameAs(u"姓名"_s) + u" And "_s
+                                         + sameAs(u"身份证"_s) + u" And "_s + sameAs(u"性别"_s) + u" And "_s
+                                         + sameAs(u"登录口令"_s),
                                      {input.name, textOrNull(trimBlanks(input.idNumber)),
-                                      input.male ? u"M"_s : u"F"_s, textOrNull(trimBlanks(input.password)), id,
-                                      account},
+                                      input.male ? u"M"_s : u"F"_s, textOrNull(trimBlanks(input.password)),
+                                      original.id, account, account, name, name, idNumber, idNumber, sex, sex,
+                                      password, password},
                                      error));
+}
+
+std::optional<CollectorStore::Unstorable> CollectorStore::findUnstorable(const CollectorInput &input) const
+{
+    const std::pair<Unstorable::Field, QString> texts[] = {{Unstorable::Field::Name, input.name},
+                                                           {Unstorable::Field::IdNumber, input.idNumber},
+                                                           {Unstorable::Field::Password, input.password}};
+    for (const auto &[field, text] : texts) {
+        QString missing;
+        if (!m_db.canStore(text, &missing))
+            return Unstorable{field, missing};
+    }
+    return std::nullopt;
 }

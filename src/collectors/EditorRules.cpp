@@ -1,14 +1,12 @@
 #include "EditorRules.h"
 
 #include "IdCardCheck.h"
-#include "ListEntry.h"
 #include "../session/Blanks.h"
 
-EditorCheck EditorCheck::run(const QString &officeEntry, const QString &name, const QString &idNumber)
+EditorCheck EditorCheck::run(const std::optional<QString> &officeCode, const QString &name, const QString &idNumber)
 {
     EditorCheck check;
-    const std::optional<ListEntry> office = ListEntry::split(officeEntry);
-    if (!office) {
+    if (!officeCode) {
         check.error = RuntimeErrors::invalidArgument();
         return check;
     }
@@ -32,6 +30,6 @@ EditorCheck EditorCheck::run(const QString &officeEntry, const QString &name, co
         }
     }
     check.ok = true;
-    check.officeCode = office->code;
+    check.officeCode = *officeCode;
     return check;
 }

@@ -1,10 +1,14 @@
 #include "Database.h"
 
 #include "ConnectionString.h"
+#include "platform/CodePage.h"
+#include "platform/OdbcDiagnostics.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QVariant>
 #include <sqlite3.h>
 
@@ -55,7 +59,48 @@ int busyTimeoutMs()
     return fromEnvironment > 0 ? fromEnvironment : 5000;
 }
 
+// Errors the FreeTDS client raises itself (20000 and up: read or write
+// failed, server gone, time-out) may mean the link is lost; a server's own
+// error means it answered.
+bool mayHaveLostLink(const DbError &error)
+{
+    return error.number <= 0 || (error.number >= 20000 && error.number < 20100);
+}
+
+// Every text the server sends back, whatever its length: FreeTDS asks for 64 KB
+// at most unless told otherwise. Server messages come in the login's default
+// language, as in the suite's other programs, rather than the language the
+// ODBC driver names at login.
+const QString sqlServerSessionSetup =
+    u"SET TEXTSIZE 2147483647;"
+    u" DECLARE @language sysname;"
+    u" SELECT @language = default_language_name FROM sys.server_principals WHERE sid = SUSER_SID();"
+    u" IF @language IS NOT NULL AND @language <> @@LANGUAGE SET LANGUAGE @language"_s;
+
+// The code page of the database's default collation: what its char and
+// varchar columns can hold (0: a Unicode-only collation).
+const QString sqlServerCodePage =
+    u"SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation')),"
+    u" 'CodePage'))"_s;
+
 } // namespace
+
+QString SqlRow::text(int column) const
+{
+    const QVariant value = m_query.value(column);
+    if (value.isNull())
+        return QString();
+    if (m_textsAsUtf16 && value.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    }
+    return value.toString();
+}
+
+int SqlRow::indexOf(const QString &name) const
+{
+    return m_query.record().indexOf(name);
+}
 
 Database &Database::shared()
 {
@@ -78,6 +123,7 @@ QString Database::odbcDriver()
 
 void Database::dropConnection()
 {
+    m_prepared.clear();
     if (m_name.isEmpty())
         return;
     {
@@ -89,14 +135,22 @@ void Database::dropConnection()
     m_name.clear();
     m_sqliteFile.clear();
     m_sqlServer = false;
+    m_suspect = false;
+    m_codePage = 0;
 }
 
 bool Database::open(const QString &connectionString, DbError *error)
 {
+    m_connectionString = connectionString;
+    return openConnection(error);
+}
+
+bool Database::openConnection(DbError *error)
+{
     dropConnection();
     m_name = u"parquell-%1"_s.arg(++m_generation);
 
-    const ConnectionTarget target = ConnectionTarget::parse(connectionString);
+    const ConnectionTarget target = ConnectionTarget::parse(m_connectionString);
     if (target.kind == ConnectionTarget::Kind::Unsupported) {
         QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name); // a closed placeholder
         if (error)
@@ -139,10 +193,37 @@ bool Database::open(const QString &connectionString, DbError *error)
             db.close();
             return false;
         }
-    }
-    m_sqlServer = target.kind == ConnectionTarget::Kind::SqlServer;
-    if (!m_sqlServer)
         m_sqliteFile = QFileInfo(target.file).absoluteFilePath();
+        return true;
+    }
+    m_sqlServer = true;
+    if (!prepareSqlServerSession(db, error)) {
+        db.close();
+        m_sqlServer = false;
+        return false;
+    }
+    return true;
+}
+
+bool Database::prepareSqlServerSession(QSqlDatabase &db, DbError *error)
+{
+    {
+        QSqlQuery setup(db);
+        if (!setup.exec(sqlServerSessionSetup)) {
+            if (error)
+                *error = errorOf(setup);
+            return false;
+        }
+    }
+    QSqlQuery codePage(db);
+    codePage.setForwardOnly(true);
+    if (!codePage.exec(sqlServerCodePage)) {
+        if (error)
+            *error = errorOf(codePage);
+        return false;
+    }
+    m_codePage = codePage.next() ? codePage.value(0).toInt() : 0;
+    while (codePage.next()) { }
     return true;
 }
 
@@ -167,9 +248,23 @@ bool Database::fileStillThere(DbError *error) const
     return false;
 }
 
-bool Database::prepareAndExec(QSqlQuery &query, const QString &sql, const QVariantList &values, DbError *error)
+DbError Database::errorOf(const QSqlQuery &query) const
 {
-    ++m_statements;
+    if (m_sqlServer && query.result()) {
+        const DbError first = firstOdbcDiagnostic(query.result()->handle());
+        if (first.isSet)
+            return first;
+    }
+    return DbError::fromSql(query.lastError());
+}
+
+void Database::noteFailure()
+{
+    m_suspect = m_sqlServer;
+}
+
+bool Database::ensureUsable(DbError *error)
+{
     if (!isOpen()) {
         if (error)
             *error = DbError::make(-1, u"数据库连接未打开"_s);
@@ -177,71 +272,127 @@ bool Database::prepareAndExec(QSqlQuery &query, const QString &sql, const QVaria
     }
     if (!fileStillThere(error))
         return false;
-    bool ok;
-    if (values.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        if (ok) {
-            for (const QVariant &value : values) {
-                // Drivers bind a null QString (an unset session field, say) as
-                // NULL; an empty text must stay a text. Explicit NULLs are
-                // passed as null variants.
-                if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
-                    query.addBindValue(QString(u""_s));
-                else
-                    query.addBindValue(value);
-            }
-            ok = query.exec();
+    if (!m_suspect)
+        return true;
+    // The last statement failed in a way that may have cost the link (server
+    // restarted, network lost): see whether it still answers, and if not open
+    // it again from the same connection string.
+    {
+        QSqlQuery probe(connection());
+        if (probe.exec(u"SELECT 1"_s)) {
+            while (probe.next()) { }
+            m_suspect = false;
+            return true;
         }
     }
-    if (!ok && error)
-        *error = DbError::fromSql(query.lastError());
-    return ok;
+    return openConnection(error);
 }
 
-QSqlQuery Database::select(const QString &sql, const QVariantList &values, DbError *error)
+QSqlQuery *Database::start(const QString &sql, const QVariantList &values, DbError *error)
 {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    prepareAndExec(query, sql, values, error);
-    return query;
-}
-
-bool Database::checkRead(const QSqlQuery &query, DbError *error)
-{
-    const QSqlError last = query.lastError();
-    if (last.type() == QSqlError::NoError)
-        return true;
+    ++m_statements;
+    if (!ensureUsable(error))
+        return nullptr;
+    auto cached = m_prepared.find(sql);
+    if (cached == m_prepared.end()) {
+        // A handful of statement texts exist; a bound keeps a runaway caller
+        // from holding server handles without end.
+        if (m_prepared.size() >= 64)
+            m_prepared.clear();
+        auto query = std::make_unique<QSqlQuery>(connection());
+        query->setForwardOnly(true);
+        // Statements with nothing to bind run as they are, each time.
+        if (!values.isEmpty() && !query->prepare(sql)) {
+            if (error)
+                *error = errorOf(*query);
+            noteFailure();
+            return nullptr;
+        }
+        cached = m_prepared.emplace(sql, std::move(query)).first;
+    }
+    QSqlQuery *query = cached->second.get();
+    bool ok;
+    if (values.isEmpty()) {
+        ok = query->exec(sql);
+    } else {
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &value = values.at(i);
+            // Drivers bind a null QString (an unset session field, say) as
+            // NULL; an empty text must stay a text. Explicit NULLs are
+            // passed as null variants.
+            if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull())
+                query->bindValue(i, QString(u""_s));
+            else
+                query->bindValue(i, value);
+        }
+        ok = query->exec();
+    }
+    if (ok)
+        return query;
+    const DbError failure = errorOf(*query);
     if (error)
-        *error = DbError::fromSql(last);
-    return false;
+        *error = failure;
+    if (mayHaveLostLink(failure))
+        noteFailure();
+    release(*query, sql, true);
+    return nullptr;
+}
+
+void Database::release(QSqlQuery &query, const QString &sql, bool failed)
+{
+    // SQLite keeps a read lock while a statement is open; SQL Server has
+    // nothing left to send once a result was read to its end.
+    if (!m_sqlServer)
+        query.finish();
+    // A statement that failed is prepared afresh next time.
+    if (failed)
+        m_prepared.erase(sql);
+}
+
+ReadOutcome Database::read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error)
+{
+    QSqlQuery *query = start(sql, values, error);
+    if (!query)
+        return ReadOutcome::Failed;
+    const SqlRow row(*query, m_sqlServer);
+    bool wanted = true;
+    while (query->next()) {
+        if (wanted && onRow)
+            wanted = onRow(row);
+    }
+    if (query->lastError().isValid()) {
+        const DbError failure = errorOf(*query);
+        if (error)
+            *error = failure;
+        if (mayHaveLostLink(failure))
+            noteFailure();
+        release(*query, sql, true);
+        return ReadOutcome::Partial;
+    }
+    release(*query, sql, false);
+    return ReadOutcome::Complete;
 }
 
 qint64 Database::execute(const QString &sql, const QVariantList &values, DbError *error)
 {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    if (!prepareAndExec(query, sql, values, error))
+    QSqlQuery *query = start(sql, values, error);
+    if (!query)
         return -1;
-    const qint64 affected = query.numRowsAffected();
+    const qint64 affected = query->numRowsAffected();
+    release(*query, sql, false);
     return affected < 0 ? rowsUnknown : affected;
 }
 
-bool Database::beginWrite(DbError *error)
+bool Database::begin(DbError *error)
 {
+    if (!ensureUsable(error))
+        return false;
     QSqlDatabase db = connection();
-    if (!db.isOpen()) {
-        if (error)
-            *error = DbError::make(-1, u"数据库连接未打开"_s);
-        return false;
-    }
-    if (!fileStillThere(error))
-        return false;
     if (m_sqlServer) {
         if (!db.transaction()) {
             if (error)
                 *error = DbError::fromSql(db.lastError());
+            noteFailure();
             return false;
         }
         return true;
@@ -258,22 +409,25 @@ bool Database::beginWrite(DbError *error)
 bool Database::commit(DbError *error)
 {
     QSqlDatabase db = connection();
+    bool committed;
     if (m_sqlServer) {
-        if (!db.commit()) {
-            if (error)
-                *error = DbError::fromSql(db.lastError());
-            return false;
-        }
-        return true;
-    }
-    QSqlQuery commit(db);
-    if (!commit.exec(u"COMMIT"_s)) {
-        if (error)
+        committed = db.commit();
+        if (!committed && error)
+            *error = DbError::fromSql(db.lastError());
+    } else {
+        QSqlQuery commit(db);
+        committed = commit.exec(u"COMMIT"_s);
+        if (!committed && error)
             *error = DbError::fromSql(commit.lastError());
-        rollback();
-        return false;
     }
-    return true;
+    if (committed)
+        return true;
+    // A commit that failed leaves the transaction open (and on SQL Server the
+    // connection out of autocommit): end it, so later writes are not held in a
+    // transaction nobody commits, keeping their locks.
+    rollback();
+    noteFailure();
+    return false;
 }
 
 void Database::rollback()
@@ -282,9 +436,25 @@ void Database::rollback()
     if (!db.isOpen())
         return;
     if (m_sqlServer) {
-        db.rollback();
+        if (!db.rollback())
+            noteFailure();
         return;
     }
     QSqlQuery rollback(db);
     rollback.exec(u"ROLLBACK"_s);
+}
+
+QString Database::textColumn(const QString &column) const
+{
+    if (!m_sqlServer)
+        return column;
+    const QString alias = column.section(u'.', -1);
+    return u"CONVERT(varbinary(max), CONVERT(nvarchar(max), "_s + column + u")) AS ["_s + alias + u']';
+}
+
+bool Database::canStore(const QString &text, QString *firstMissing) const
+{
+    if (!m_sqlServer || m_codePage == 0 || m_codePage == 65001)
+        return true;
+    return codePageHolds(m_codePage, text, firstMissing);
 }

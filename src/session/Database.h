@@ -6,6 +6,34 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+// How a read ended: every row was read, some rows were read before reading
+// failed, or the statement did not run at all.
+enum class ReadOutcome { Complete, Partial, Failed };
+
+// One row of a result, as a read hands it to its row callback. Texts read
+// from SQL Server arrive as UTF-16 bytes (see Database::textColumn); text()
+// turns them back into the exact text on both engines.
+class SqlRow
+{
+public:
+    SqlRow(const QSqlQuery &query, bool textsAsUtf16) : m_query(query), m_textsAsUtf16(textsAsUtf16) { }
+
+    QVariant value(int column) const { return m_query.value(column); }
+    bool isNull(int column) const { return m_query.isNull(column) || m_query.value(column).isNull(); }
+    // A NULL reads as a null QString.
+    QString text(int column) const;
+    // The position of a column by its name or alias, -1 when absent.
+    int indexOf(const QString &name) const;
+
+private:
+    const QSqlQuery &m_query;
+    bool m_textsAsUtf16;
+};
+
 // The one shared connection to the suite's database. Every statement of the
 // program goes through here, always with its values bound.
 class Database
@@ -20,22 +48,33 @@ public:
     bool isSqlServer() const { return m_sqlServer; }
     QSqlDatabase connection() const;
 
-    // A forward-only query with bound values. On failure the returned query is
-    // inactive and `error` is set. Read rows with next(), then call
-    // checkRead() to learn whether the rows ended or reading failed.
-    QSqlQuery select(const QString &sql, const QVariantList &values, DbError *error);
-    static bool checkRead(const QSqlQuery &query, DbError *error);
+    // Runs a query and hands each row to `onRow`; a callback that returns
+    // false wants no further rows (the rest is still read to its end, so that
+    // SQL Server needs no cancel). Reading stops at the first failure.
+    using RowCallback = std::function<bool(const SqlRow &row)>;
+    ReadOutcome read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error);
 
     // Executes a statement; returns the rows affected, or -1 with `error` set,
     // or rowsUnknown when it ran but the server did not count (SET NOCOUNT ON).
     qint64 execute(const QString &sql, const QVariantList &values, DbError *error);
     static constexpr qint64 rowsUnknown = -2;
 
-    // A write transaction that locks what it reads first (SQLite takes the
-    // write lock at once; SQL Server statements add lock hints).
-    bool beginWrite(DbError *error);
+    // A transaction over several statements. On both engines a commit that
+    // fails rolls back and leaves the connection as it was before begin().
+    bool begin(DbError *error);
     bool commit(DbError *error);
     void rollback();
+
+    // The select-list item that reads a text column exactly. On SQL Server a
+    // text travels as UTF-16 bytes: the ODBC driver's own text path splits
+    // multi-byte characters and loses (max) values. The item keeps the
+    // column's name (its last part) as its alias.
+    QString textColumn(const QString &column) const;
+
+    // Whether every character of `text` can be stored in a non-Unicode column
+    // of this database; `firstMissing` gets the first one that cannot.
+    bool canStore(const QString &text, QString *firstMissing = nullptr) const;
+    int codePage() const { return m_codePage; }
 
     // Statements issued so far (queries and executions, not transaction
     // control); the benchmark reads it.
@@ -46,14 +85,25 @@ public:
 
 private:
     Database() = default;
-    bool prepareAndExec(QSqlQuery &query, const QString &sql, const QVariantList &values, DbError *error);
+    bool openConnection(DbError *error);
+    bool prepareSqlServerSession(QSqlDatabase &db, DbError *error);
+    QSqlQuery *start(const QString &sql, const QVariantList &values, DbError *error);
+    void release(QSqlQuery &query, const QString &sql, bool failed);
+    bool ensureUsable(DbError *error);
+    DbError errorOf(const QSqlQuery &query) const;
+    void noteFailure();
     void dropConnection();
-
     bool fileStillThere(DbError *error) const;
 
+    QString m_connectionString; // what the connection was opened from, for reopening
     QString m_name;
     QString m_sqliteFile; // the open SQLite file, to notice it vanishing
     int m_generation = 0;
+    int m_codePage = 0;   // SQL Server: the database's code page; 0 when not limited
     bool m_sqlServer = false;
+    bool m_suspect = false; // a statement failed: check the link before the next one
     qint64 m_statements = 0;
+    // Prepared statements kept for reuse: on SQL Server a reused statement
+    // costs one round trip and no unprepare.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };

@@ -1,11 +1,10 @@
 #include "CredentialCheck.h"
 
-#include "../session/Database.h"
-#include "../session/Blanks.h"
-#include "../session/DatabaseConnector.h"
-#include "../session/Session.h"
+#include "session/Blanks.h"
+#include "session/Database.h"
+#include "session/DatabaseConnector.h"
+#include "session/Session.h"
 
-#include <QSqlRecord>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -17,24 +16,75 @@ const QString superUserPassword = u"morpleandivu3916"_s;
 
 const QString employeeCheck = u"Select * From 员工档案 Where 工号 =? and 帐号密码=?"_s;
 
-// Copied columns in session order, after the typed user name.
-const char16_t *const copiedColumns[] = {u"姓名",     u"职能部门编号", u"职能部门名称", u"岗位代号",     u"岗位名称",
-                                        u"部门类别代号", u"部门类别名称", u"岗位类别编号", u"岗位类别名称"};
+// The post lookup's text columns in statement order, then the main-post flag.
+const char16_t *const postColumns[] = {u"员工档案.姓名",       u"职能部门类别.部门类别代号", u"职能部门类别.部门类别名称",
+                                      u"岗位类别.岗位类别编号", u"岗位类别名称",             u"职能部门new.职能部门编号",
+                                      u"职能部门new.职能部门名称", u"岗位信息new.岗位代号",    u"岗位信息new.岗位名称"};
+constexpr int mainPostColumn = int(std::size(postColumns));
+// The session values after the typed user name, in binding order.
+constexpr int sessionColumns[] = {0, 5, 6, 7, 8, 1, 2, 3, 4};
+constexpr int deptNameColumn = 6;
+constexpr int postNameColumn = 8;
+
+// Whether the employee exists with this password.
+ReadOutcome findEmployee(Database &db, const QString &userName, const QString &password, bool *found,
+                         DbError *error)
+{
+    return db.read(employeeCheck, {userName, trimBlanks(password)},
+                   [&](const SqlRow &) {
+                       *found = true;
+                       return false;
+                   },
+                   error);
+}
+
+// One row of the post lookup as a list entry. The entry is listed first and
+// its values copied after, so a NULL among them stops the lookup with this
+// entry already in the list.
+bool appendPost(const SqlRow &row, const QString &userName, CredentialOutcome *outcome)
+{
+    outcome->listReset = true;
+    if (row.isNull(mainPostColumn)) {
+        outcome->error = RuntimeErrors::invalidUseOfNull();
+        return false;
+    }
+    PostEntry listed;
+    listed.listText = row.text(deptNameColumn) + u' ' + row.text(postNameColumn) + u'('
+                      + (row.value(mainPostColumn).toBool() ? u"主要"_s : u"兼职"_s) + u')';
+    outcome->posts.append(listed);
+    PostEntry &entry = outcome->posts.last();
+    entry.sessionValues << userName;
+    for (int column : sessionColumns) {
+        if (row.isNull(column)) {
+            outcome->error = RuntimeErrors::invalidUseOfNull();
+            return false;
+        }
+        entry.sessionValues << row.text(column);
+    }
+    return true;
+}
 
 } // namespace
 
-QString postLookupStatement()
+QString postLookupStatement(const Database &db)
 {
-    return u"Select 员工档案.姓名,职能部门类别.部门类别代号,职能部门类别.部门类别名称,岗位类别.岗位类别编号,岗位类别名称,"_s
-           u" 职能部门new.职能部门编号 , 职能部门new.职能部门名称, 岗位信息new.岗位代号, 岗位信息new.岗位名称,"_s
-           u" 岗位员工new.主要岗位 From 岗位员工new"_s
-           u" Inner joIn 岗位信息new on 岗位员工new.岗位代号 = 岗位信息new.岗位代号"_s
-           u" Inner joIn 职能部门new on 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"_s
-           u" Inner joIn 岗位类别 on 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号"_s
-           u" Inner joIn 职能部门类别 on 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"_s
-           u" Inner joIn 员工档案 on 岗位员工new.员工代号 = 员工档案.工号"_s
-           u" Where 岗位员工new.员工代号=?"_s
-           u" and 员工档案.离职日期 is null AND (岗位员工new.离岗日期 IS NULL)"_s;
+    QString columns;
+    if (db.isSqlServer()) {
+        for (const char16_t *column : postColumns)
+            columns += db.textColumn(QString::fromUtf16(column)) + u", "_s;
+    } else {
+        columns = u"员工档案.姓名,职能部门类别.部门类别代号,职能部门类别.部门类别名称,岗位类别.岗位类别编号,岗位类别名称,"
+                  u" 职能部门new.职能部门编号 , 职能部门new.职能部门名称, 岗位信息new.岗位代号, 岗位信息new.岗位名称,"_s;
+    }
+    return u"Select "_s + columns
+           + u" 岗位员工new.主要岗位 From 岗位员工new"
+             u" Inner joIn 岗位信息new on 岗位员工new.岗位代号 = 岗位信息new.岗位代号"
+             u" Inner joIn 职能部门new on 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"
+             u" Inner joIn 岗位类别 on 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号"
+             u" Inner joIn 职能部门类别 on 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
+             u" Inner joIn 员工档案 on 岗位员工new.员工代号 = 员工档案.工号"
+             u" Where 岗位员工new.员工代号=?"
+             u" and 员工档案.离职日期 is null AND (岗位员工new.离岗日期 IS NULL)"_s;
 }
 
 CredentialOutcome checkCredentials(const QString &userName, const QString &password)
@@ -63,56 +113,22 @@ CredentialOutcome checkCredentials(const QString &userName, const QString &passw
     }
 
     Database &db = Database::shared();
-    {
-        QSqlQuery employee = db.select(employeeCheck, {userName, trimBlanks(password)}, &outcome.error);
-        if (outcome.error.isSet)
-            return outcome;
-        const bool found = employee.next();
-        if (!Database::checkRead(employee, &outcome.error))
-            return outcome;
-        if (!found) {
-            outcome.kind = Kind::WrongCredentials;
-            return outcome;
-        }
-    }
-
-    QSqlQuery posts = db.select(postLookupStatement(), {userName}, &outcome.error);
-    if (outcome.error.isSet)
+    bool found = false;
+    if (findEmployee(db, userName, password, &found, &outcome.error) != ReadOutcome::Complete)
         return outcome;
-
-    const QSqlRecord record = posts.record();
-    int columns[std::size(copiedColumns)];
-    for (size_t i = 0; i < std::size(copiedColumns); ++i)
-        columns[i] = record.indexOf(QString::fromUtf16(copiedColumns[i]));
-    const int deptName = record.indexOf(u"职能部门名称"_s);
-    const int postName = record.indexOf(u"岗位名称"_s);
-    const int mainPost = record.indexOf(u"主要岗位"_s);
-
-    while (posts.next()) {
-        outcome.listReset = true;
-        const QVariant isMain = posts.value(mainPost);
-        if (mainPost < 0 || isMain.isNull()) {
-            outcome.error = RuntimeErrors::invalidUseOfNull();
-            return outcome;
-        }
-        // The item is listed first; its values are copied after, so a NULL
-        // among them stops the lookup with this item already in the list.
-        PostEntry listed;
-        listed.listText = posts.value(deptName).toString() + u' ' + posts.value(postName).toString() + u'('
-                          + (isMain.toBool() ? u"主要"_s : u"兼职"_s) + u')';
-        outcome.posts.append(listed);
-        PostEntry &entry = outcome.posts.last();
-        entry.sessionValues << userName;
-        for (int column : columns) {
-            const QVariant value = posts.value(column);
-            if (column < 0 || value.isNull()) {
-                outcome.error = RuntimeErrors::invalidUseOfNull();
-                return outcome;
-            }
-            entry.sessionValues << value.toString();
-        }
+    if (!found) {
+        outcome.kind = Kind::WrongCredentials;
+        return outcome;
     }
-    if (!Database::checkRead(posts, &outcome.error))
+
+    bool stopped = false;
+    const ReadOutcome posts = db.read(postLookupStatement(db), {userName},
+                                      [&](const SqlRow &row) {
+                                          stopped = !appendPost(row, userName, &outcome);
+                                          return !stopped;
+                                      },
+                                      &outcome.error);
+    if (posts != ReadOutcome::Complete || stopped)
         return outcome;
 
     outcome.kind = outcome.posts.isEmpty() ? Kind::NoPost : Kind::Posts;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "../session/DbError.h"
+#include "session/DbError.h"
+
+class Database;
 
 #include <QList>
 #include <QString>
@@ -40,5 +42,5 @@ struct CredentialOutcome
 // trimmed, the user name is not.
 CredentialOutcome checkCredentials(const QString &userName, const QString &password);
 
-// The post-lookup statement (its value: the typed user name).
-QString postLookupStatement();
+// The post-lookup statement for a connection (its value: the typed user name).
+QString postLookupStatement(const Database &db);

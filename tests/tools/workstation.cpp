@@ -35,6 +35,22 @@ int main(int argc, char *argv[])
     const QString who = u"工作站%1"_s.arg(QCoreApplication::applicationPid());
 
     CollectorStore store(Database::shared());
+    // The row as a grid would have read it: the writes match ID and account.
+    Collector row;
+    row.id = id;
+    bool found = false;
+    Database::shared().read(u"Select 登录账号 From 临停收费员 Where ID = ?"_s, {id},
+                            [&](const SqlRow &stored) {
+                                row.account = stored.text(0);
+                                row.accountIsNull = stored.isNull(0);
+                                found = true;
+                                return false;
+                            },
+                            &error);
+    if (!found) {
+        err << "no collector " << id << '\n';
+        return 3;
+    }
     int terminated = 0, restored = 0, notApplied = 0, failed = 0;
     auto count = [&](WriteOutcome outcome, int &written) {
         switch (outcome) {
@@ -51,8 +67,8 @@ int main(int argc, char *argv[])
         }
     };
     for (int i = 0; i < rounds; ++i) {
-        count(store.terminate(id, who, QDateTime::currentDateTime(), &error), terminated);
-        count(store.restore(id, &error), restored);
+        count(store.terminate(row, who, QDateTime::currentDateTime(), &error), terminated);
+        count(store.restore(row, &error), restored);
     }
     out << "terminated=" << terminated << " restored=" << restored << " not_applied=" << notApplied
         << " failed=" << failed << '\n';

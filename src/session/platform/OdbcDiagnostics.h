@@ -1,0 +1,13 @@
+#pragma once
+
+#include "../DbError.h"
+
+#include <QVariant>
+
+// The first diagnostic record of an ODBC statement handle (as QSqlResult
+// hands it out), as the server sent it: when SQL Server answers a statement
+// with two errors ("String or binary data would be truncated." and then
+// "The statement has been terminated."), the first one names the cause, while
+// the driver's error keeps only the last number. Not set when the handle holds
+// no record.
+DbError firstOdbcDiagnostic(const QVariant &statementHandle);
