@@ -60,12 +60,11 @@ ReadOutcome CollectorStore::checkSpecialRight(const QString &deptCode, const QSt
                                               DbError *error)
 {
     bool found = false;
-    const ReadOutcome outcome = m_db.read(u"SELECT ID, "_s + m_db.textColumn(u"类型"_s) + u", "_s
-                                              + m_db.textColumn(u"部门代号"_s) + u", "_s + m_db.textColumn(u"岗位代号"_s)
-                                              + u" From 专项审核权限表"
-                                                u" Where 类型='Parquell'"
-                                                u" AND 部门代号=?"
-                                                u" AND 岗位代号=?"_s,
+    const ReadOutcome outcome = m_db.read(u"SELECT ID, 类型, 部门代号, 岗位代号"
+                                          u" From 专项审核权限表"
+                                          u" Where 类型='Parquell'"
+                                          u" AND 部门代号=?"
+                                          u" AND 岗位代号=?"_s,
                                           {deptCode, postCode},
                                           [&](const SqlRow &) {
                                               found = true;
@@ -80,11 +79,10 @@ ReadOutcome CollectorStore::checkSpecialRight(const QString &deptCode, const QSt
 ReadOutcome CollectorStore::loadDepartments(bool allDepartments, const QString &deptCode,
                                             QList<CodeAndName> *departments, DbError *error)
 {
-    QString sql = u"Select "_s + m_db.textColumn(u"职能部门new.职能部门编号"_s) + u","_s
-                  + m_db.textColumn(u"职能部门new.职能部门名称"_s) + u","_s + m_db.textColumn(u"上级部门编号"_s)
-                  + u" From 职能部门new "
-                    u" Left join 上级部门new on 职能部门new.职能部门编号=上级部门new.职能部门编号"
-                    u" where 职能部门new.终止日期 Is Null And 上级部门new.终止日期 Is Null"_s;
+    QString sql = u"Select 职能部门new.职能部门编号,职能部门new.职能部门名称,上级部门编号"
+                  u" From 职能部门new "
+                  u" Left join 上级部门new on 职能部门new.职能部门编号=上级部门new.职能部门编号"
+                  u" where 职能部门new.终止日期 Is Null And 上级部门new.终止日期 Is Null"_s;
     QVariantList values;
     if (!allDepartments) {
         sql += u" and 职能部门new.职能部门编号=?"_s;
@@ -103,12 +101,7 @@ ReadOutcome CollectorStore::loadDepartments(bool allDepartments, const QString &
 
 ReadOutcome CollectorStore::loadOffices(const QString &deptCode, QList<CodeAndName> *offices, DbError *error)
 {
-    // SQL Server reads the two columns as texts of their own; the order is by
-    // the table's columns, not by those.
-    const QString sql = m_db.isSqlServer()
-        ? u"Select "_s + m_db.textColumn(u"GYD_DH"_s) + u", "_s + m_db.textColumn(u"Gyd_name"_s)
-              + u" From 设置管理处 Where 对应部门代号 = ? Order By Len(设置管理处.Gyd_dh),设置管理处.gyd_dh"_s
-        : u"Select * From 设置管理处 Where 对应部门代号 = ? Order By Len(Gyd_dh),gyd_dh"_s;
+    const QString sql = u"Select * From 设置管理处 Where 对应部门代号 = ? Order By Len(Gyd_dh),gyd_dh"_s;
     offices->clear();
     int code = -1;
     int name = -1;
@@ -127,15 +120,7 @@ ReadOutcome CollectorStore::loadOffices(const QString &deptCode, QList<CodeAndNa
 ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows,
                                            DbError *error)
 {
-    QString sql;
-    if (m_db.isSqlServer()) {
-        sql = u"Select ID"_s;
-        for (const QString &column : {u"管理处"_s, u"登录账号"_s, u"姓名"_s, u"身份证"_s, u"性别"_s, u"登录口令"_s})
-            sql += u", "_s + m_db.textColumn(column);
-        sql += u", 终止日期, "_s + m_db.textColumn(u"终止人"_s) + u" From 临停收费员 Where 管理处 = ?"_s;
-    } else {
-        sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
-    }
+    QString sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
     if (orderById)
         sql += u" Order by ID"_s;
 
@@ -219,7 +204,7 @@ ReadOutcome CollectorStore::readTakenCandidates(const QList<int> &candidates, QL
         placeholders += placeholders.isEmpty() ? u"?"_s : u",?"_s;
         values << AccountNumbers::text(n);
     }
-    return m_db.read(u"Select "_s + m_db.textColumn(u"登录账号"_s) + u" From 临停收费员 Where "_s + accountEquals()
+    return m_db.read(u"Select 登录账号 From 临停收费员 Where "_s + accountEquals()
                          + u" In ("_s + placeholders + u')',
                      values,
                      [&](const SqlRow &row) {
@@ -238,8 +223,8 @@ ReadOutcome CollectorStore::readAllTaken(QList<bool> *taken, DbError *error)
     // Every account at once, as one text, so that a nearly full table costs
     // one row rather than thousands.
     const QString sql = m_db.isSqlServer()
-        ? u"Select CONVERT(varbinary(max), (Select ',' + 登录账号 From 临停收费员"
-          u" Where 登录账号 Between '0001' And '9999' For Xml Path('')))"_s
+        ? u"Select (Select ',' + 登录账号 From 临停收费员"
+          u" Where 登录账号 Between '0001' And '9999' For Xml Path(''))"_s
         : u"Select group_concat(登录账号, ',') From 临停收费员 Where RTRIM(登录账号) Between '0001' And '9999'"_s;
     QString joined;
     const ReadOutcome outcome = m_db.read(sql, {},

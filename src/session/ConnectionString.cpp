@@ -133,6 +133,9 @@ QString odbcConnectionString(const ConnectionTarget &target, const QString &driv
     if (!port.isEmpty())
         odbc += u";PORT="_s + braced(port);
     odbc += u";DATABASE="_s + braced(target.database) + u";UID="_s + braced(target.user) + u";PWD="_s
-            + braced(target.password) + u";TDS_Version=7.4;ClientCharset=UTF-8"_s;
+            + braced(target.password) + u";TDS_Version=7.4;ClientCharset=UTF-8"_s
+            // An empty language lets the server answer in the login's default
+            // language, as the suite's other programs show its messages.
+            + u";Language="_s;
     return odbc;
 }

@@ -2,7 +2,7 @@
 
 #include "ConnectionString.h"
 #include "platform/CodePage.h"
-#include "platform/OdbcDiagnostics.h"
+#include "session/OdbcStatement.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -68,14 +68,8 @@ bool mayHaveLostLink(const DbError &error)
 }
 
 // Every text the server sends back, whatever its length: FreeTDS asks for 64 KB
-// at most unless told otherwise. Server messages come in the login's default
-// language, as in the suite's other programs, rather than the language the
-// ODBC driver names at login.
-const QString sqlServerSessionSetup =
-    u"SET TEXTSIZE 2147483647;"
-    u" DECLARE @language sysname;"
-    u" SELECT @language = default_language_name FROM sys.server_principals WHERE sid = SUSER_SID();"
-    u" IF @language IS NOT NULL AND @language <> @@LANGUAGE SET LANGUAGE @language"_s;
+// at most unless told otherwise.
+const QString sqlServerSessionSetup = u"SET TEXTSIZE 2147483647"_s;
 
 // The code page of the database's default collation: what its char and
 // varchar columns can hold (0: a Unicode-only collation).
@@ -85,21 +79,28 @@ const QString sqlServerCodePage =
 
 } // namespace
 
+QVariant SqlRow::value(int column) const
+{
+    if (m_query)
+        return m_query->value(column);
+    return m_values->value(column);
+}
+
 QString SqlRow::text(int column) const
 {
-    const QVariant value = m_query.value(column);
-    if (value.isNull())
-        return QString();
-    if (m_textsAsUtf16 && value.typeId() == QMetaType::QByteArray) {
-        const QByteArray bytes = value.toByteArray();
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
-    }
-    return value.toString();
+    const QVariant v = value(column);
+    return v.isNull() ? QString() : v.toString();
 }
 
 int SqlRow::indexOf(const QString &name) const
 {
-    return m_query.record().indexOf(name);
+    if (m_query)
+        return m_query->record().indexOf(name);
+    for (qsizetype i = 0; i < m_names->size(); ++i) {
+        if (m_names->at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
 }
 
 Database &Database::shared()
@@ -207,24 +208,15 @@ bool Database::openConnection(DbError *error)
 
 bool Database::prepareSqlServerSession(QSqlDatabase &db, DbError *error)
 {
-    {
-        QSqlQuery setup(db);
-        if (!setup.exec(sqlServerSessionSetup)) {
-            if (error)
-                *error = errorOf(setup);
-            return false;
-        }
-    }
-    QSqlQuery codePage(db);
-    codePage.setForwardOnly(true);
-    if (!codePage.exec(sqlServerCodePage)) {
-        if (error)
-            *error = errorOf(codePage);
+    const QVariant handle = db.driver()->handle();
+    if (!OdbcStatement::run(handle, sqlServerSessionSetup, {}, nullptr, nullptr, nullptr, error))
         return false;
-    }
-    m_codePage = codePage.next() ? codePage.value(0).toInt() : 0;
-    while (codePage.next()) { }
-    return true;
+    m_codePage = 0;
+    return OdbcStatement::run(handle, sqlServerCodePage, {},
+                              [this](const QVariantList &values, const QStringList &) {
+                                  m_codePage = values.value(0).toInt();
+                              },
+                              nullptr, nullptr, error);
 }
 
 bool Database::isOpen() const
@@ -248,16 +240,6 @@ bool Database::fileStillThere(DbError *error) const
     return false;
 }
 
-DbError Database::errorOf(const QSqlQuery &query) const
-{
-    if (m_sqlServer && query.result()) {
-        const DbError first = firstOdbcDiagnostic(query.result()->handle());
-        if (first.isSet)
-            return first;
-    }
-    return DbError::fromSql(query.lastError());
-}
-
 void Database::noteFailure()
 {
     m_suspect = m_sqlServer;
@@ -277,17 +259,14 @@ bool Database::ensureUsable(DbError *error)
     // The last statement failed in a way that may have cost the link (server
     // restarted, network lost): see whether it still answers, and if not open
     // it again from the same connection string.
-    {
-        QSqlQuery probe(connection());
-        if (probe.exec(u"SELECT 1"_s)) {
-            while (probe.next()) { }
-            m_suspect = false;
-            return true;
-        }
+    if (OdbcStatement::run(connection().driver()->handle(), u"SELECT 1"_s, {}, nullptr, nullptr, nullptr, nullptr)) {
+        m_suspect = false;
+        return true;
     }
     return openConnection(error);
 }
 
+// SQLite: a prepared statement, kept for the next time.
 QSqlQuery *Database::start(const QString &sql, const QVariantList &values, DbError *error)
 {
     ++m_statements;
@@ -304,8 +283,7 @@ QSqlQuery *Database::start(const QString &sql, const QVariantList &values, DbErr
         // Statements with nothing to bind run as they are, each time.
         if (!values.isEmpty() && !query->prepare(sql)) {
             if (error)
-                *error = errorOf(*query);
-            noteFailure();
+                *error = DbError::fromSql(query->lastError());
             return nullptr;
         }
         cached = m_prepared.emplace(sql, std::move(query)).first;
@@ -329,43 +307,65 @@ QSqlQuery *Database::start(const QString &sql, const QVariantList &values, DbErr
     }
     if (ok)
         return query;
-    const DbError failure = errorOf(*query);
     if (error)
-        *error = failure;
-    if (mayHaveLostLink(failure))
-        noteFailure();
+        *error = DbError::fromSql(query->lastError());
     release(*query, sql, true);
     return nullptr;
 }
 
 void Database::release(QSqlQuery &query, const QString &sql, bool failed)
 {
-    // SQLite keeps a read lock while a statement is open; SQL Server has
-    // nothing left to send once a result was read to its end.
-    if (!m_sqlServer)
-        query.finish();
+    // SQLite keeps a read lock while a statement is open.
+    query.finish();
     // A statement that failed is prepared afresh next time.
     if (failed)
         m_prepared.erase(sql);
 }
 
+bool Database::runOnSqlServer(const QString &sql, const QVariantList &values, const RowCallback &onRow,
+                              qint64 *rowsRead, qint64 *rowsAffected, DbError *error)
+{
+    ++m_statements;
+    if (!ensureUsable(error))
+        return false;
+    bool wanted = true;
+    DbError failure;
+    const bool ok = OdbcStatement::run(
+        connection().driver()->handle(), sql, values,
+        [&](const QVariantList &row, const QStringList &names) {
+            if (wanted && onRow)
+                wanted = onRow(SqlRow(row, names));
+        },
+        rowsRead, rowsAffected, &failure);
+    if (!ok) {
+        if (mayHaveLostLink(failure))
+            noteFailure();
+        if (error)
+            *error = failure;
+    }
+    return ok;
+}
+
 ReadOutcome Database::read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error)
 {
+    if (m_sqlServer) {
+        qint64 rows = 0;
+        if (runOnSqlServer(sql, values, onRow, &rows, nullptr, error))
+            return ReadOutcome::Complete;
+        return rows > 0 ? ReadOutcome::Partial : ReadOutcome::Failed;
+    }
     QSqlQuery *query = start(sql, values, error);
     if (!query)
         return ReadOutcome::Failed;
-    const SqlRow row(*query, m_sqlServer);
+    const SqlRow row(*query);
     bool wanted = true;
     while (query->next()) {
         if (wanted && onRow)
             wanted = onRow(row);
     }
     if (query->lastError().isValid()) {
-        const DbError failure = errorOf(*query);
         if (error)
-            *error = failure;
-        if (mayHaveLostLink(failure))
-            noteFailure();
+            *error = DbError::fromSql(query->lastError());
         release(*query, sql, true);
         return ReadOutcome::Partial;
     }
@@ -375,6 +375,12 @@ ReadOutcome Database::read(const QString &sql, const QVariantList &values, const
 
 qint64 Database::execute(const QString &sql, const QVariantList &values, DbError *error)
 {
+    if (m_sqlServer) {
+        qint64 affected = -1;
+        if (!runOnSqlServer(sql, values, nullptr, nullptr, &affected, error))
+            return -1;
+        return affected < 0 ? rowsUnknown : affected;
+    }
     QSqlQuery *query = start(sql, values, error);
     if (!query)
         return -1;
@@ -442,14 +448,6 @@ void Database::rollback()
     }
     QSqlQuery rollback(db);
     rollback.exec(u"ROLLBACK"_s);
-}
-
-QString Database::textColumn(const QString &column) const
-{
-    if (!m_sqlServer)
-        return column;
-    const QString alias = column.section(u'.', -1);
-    return u"CONVERT(varbinary(max), CONVERT(nvarchar(max), "_s + column + u")) AS ["_s + alias + u']';
 }
 
 bool Database::canStore(const QString &text, QString *firstMissing) const

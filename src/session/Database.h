@@ -14,24 +14,24 @@
 // failed, or the statement did not run at all.
 enum class ReadOutcome { Complete, Partial, Failed };
 
-// One row of a result, as a read hands it to its row callback. Texts read
-// from SQL Server arrive as UTF-16 bytes (see Database::textColumn); text()
-// turns them back into the exact text on both engines.
+// One row of a result, as a read hands it to its row callback.
 class SqlRow
 {
 public:
-    SqlRow(const QSqlQuery &query, bool textsAsUtf16) : m_query(query), m_textsAsUtf16(textsAsUtf16) { }
+    explicit SqlRow(const QSqlQuery &query) : m_query(&query) { }
+    SqlRow(const QVariantList &values, const QStringList &names) : m_values(&values), m_names(&names) { }
 
-    QVariant value(int column) const { return m_query.value(column); }
-    bool isNull(int column) const { return m_query.isNull(column) || m_query.value(column).isNull(); }
+    QVariant value(int column) const;
+    bool isNull(int column) const { return value(column).isNull(); }
     // A NULL reads as a null QString.
     QString text(int column) const;
     // The position of a column by its name or alias, -1 when absent.
     int indexOf(const QString &name) const;
 
 private:
-    const QSqlQuery &m_query;
-    bool m_textsAsUtf16;
+    const QSqlQuery *m_query = nullptr;
+    const QVariantList *m_values = nullptr;
+    const QStringList *m_names = nullptr;
 };
 
 // The one shared connection to the suite's database. Every statement of the
@@ -65,12 +65,6 @@ public:
     bool commit(DbError *error);
     void rollback();
 
-    // The select-list item that reads a text column exactly. On SQL Server a
-    // text travels as UTF-16 bytes: the ODBC driver's own text path splits
-    // multi-byte characters and loses (max) values. The item keeps the
-    // column's name (its last part) as its alias.
-    QString textColumn(const QString &column) const;
-
     // Whether every character of `text` can be stored in a non-Unicode column
     // of this database; `firstMissing` gets the first one that cannot.
     bool canStore(const QString &text, QString *firstMissing = nullptr) const;
@@ -88,9 +82,10 @@ private:
     bool openConnection(DbError *error);
     bool prepareSqlServerSession(QSqlDatabase &db, DbError *error);
     QSqlQuery *start(const QString &sql, const QVariantList &values, DbError *error);
+    bool runOnSqlServer(const QString &sql, const QVariantList &values, const RowCallback &onRow,
+                        qint64 *rowsRead, qint64 *rowsAffected, DbError *error);
     void release(QSqlQuery &query, const QString &sql, bool failed);
     bool ensureUsable(DbError *error);
-    DbError errorOf(const QSqlQuery &query) const;
     void noteFailure();
     void dropConnection();
     bool fileStillThere(DbError *error) const;
@@ -103,7 +98,6 @@ private:
     bool m_sqlServer = false;
     bool m_suspect = false; // a statement failed: check the link before the next one
     qint64 m_statements = 0;
-    // Prepared statements kept for reuse: on SQL Server a reused statement
-    // costs one round trip and no unprepare.
+    // SQLite statements kept prepared for reuse.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };

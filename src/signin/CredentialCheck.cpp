@@ -16,11 +16,8 @@ const QString superUserPassword = u"morpleandivu3916"_s;
 
 const QString employeeCheck = u"Select * From 员工档案 Where 工号 =? and 帐号密码=?"_s;
 
-// The post lookup's text columns in statement order, then the main-post flag.
-const char16_t *const postColumns[] = {u"员工档案.姓名",       u"职能部门类别.部门类别代号", u"职能部门类别.部门类别名称",
-                                      u"岗位类别.岗位类别编号", u"岗位类别名称",             u"职能部门new.职能部门编号",
-                                      u"职能部门new.职能部门名称", u"岗位信息new.岗位代号",    u"岗位信息new.岗位名称"};
-constexpr int mainPostColumn = int(std::size(postColumns));
+// The post lookup's columns: nine texts, then the main-post flag.
+constexpr int mainPostColumn = 9;
 // The session values after the typed user name, in binding order.
 constexpr int sessionColumns[] = {0, 5, 6, 7, 8, 1, 2, 3, 4};
 constexpr int deptNameColumn = 6;
@@ -66,25 +63,18 @@ bool appendPost(const SqlRow &row, const QString &userName, CredentialOutcome *o
 
 } // namespace
 
-QString postLookupStatement(const Database &db)
+QString postLookupStatement()
 {
-    QString columns;
-    if (db.isSqlServer()) {
-        for (const char16_t *column : postColumns)
-            columns += db.textColumn(QString::fromUtf16(column)) + u", "_s;
-    } else {
-        columns = u"员工档案.姓名,职能部门类别.部门类别代号,职能部门类别.部门类别名称,岗位类别.岗位类别编号,岗位类别名称,"
-                  u" 职能部门new.职能部门编号 , 职能部门new.职能部门名称, 岗位信息new.岗位代号, 岗位信息new.岗位名称,"_s;
-    }
-    return u"Select "_s + columns
-           + u" 岗位员工new.主要岗位 From 岗位员工new"
-             u" Inner joIn 岗位信息new on 岗位员工new.岗位代号 = 岗位信息new.岗位代号"
-             u" Inner joIn 职能部门new on 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"
-             u" Inner joIn 岗位类别 on 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号"
-             u" Inner joIn 职能部门类别 on 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
-             u" Inner joIn 员工档案 on 岗位员工new.员工代号 = 员工档案.工号"
-             u" Where 岗位员工new.员工代号=?"
-             u" and 员工档案.离职日期 is null AND (岗位员工new.离岗日期 IS NULL)"_s;
+    return u"Select 员工档案.姓名,职能部门类别.部门类别代号,职能部门类别.部门类别名称,岗位类别.岗位类别编号,岗位类别名称,"
+           u" 职能部门new.职能部门编号 , 职能部门new.职能部门名称, 岗位信息new.岗位代号, 岗位信息new.岗位名称,"
+           u" 岗位员工new.主要岗位 From 岗位员工new"
+           u" Inner joIn 岗位信息new on 岗位员工new.岗位代号 = 岗位信息new.岗位代号"
+           u" Inner joIn 职能部门new on 岗位信息new.职能部门代号 = 职能部门new.职能部门编号"
+           u" Inner joIn 岗位类别 on 岗位信息new.岗位类别代号 = 岗位类别.岗位类别编号"
+           u" Inner joIn 职能部门类别 on 职能部门new.职能部门类别代号 = 职能部门类别.部门类别代号"
+           u" Inner joIn 员工档案 on 岗位员工new.员工代号 = 员工档案.工号"
+           u" Where 岗位员工new.员工代号=?"
+           u" and 员工档案.离职日期 is null AND (岗位员工new.离岗日期 IS NULL)"_s;
 }
 
 CredentialOutcome checkCredentials(const QString &userName, const QString &password)
@@ -122,7 +112,7 @@ CredentialOutcome checkCredentials(const QString &userName, const QString &passw
     }
 
     bool stopped = false;
-    const ReadOutcome posts = db.read(postLookupStatement(db), {userName},
+    const ReadOutcome posts = db.read(postLookupStatement(), {userName},
                                       [&](const SqlRow &row) {
                                           stopped = !appendPost(row, userName, &outcome);
                                           return !stopped;

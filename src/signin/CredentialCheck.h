@@ -2,8 +2,6 @@
 
 #include "session/DbError.h"
 
-class Database;
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,5 +40,5 @@ struct CredentialOutcome
 // trimmed, the user name is not.
 CredentialOutcome checkCredentials(const QString &userName, const QString &password);
 
-// The post-lookup statement for a connection (its value: the typed user name).
-QString postLookupStatement(const Database &db);
+// The post-lookup statement (its value: the typed user name).
+QString postLookupStatement();

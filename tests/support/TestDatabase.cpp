@@ -24,7 +24,7 @@ void runScript(const QString &connectionName, const QString &script)
     runSqlScript(db, script);
 }
 
-TestDatabase::TestDatabase(const QString &fixture)
+TestDatabase::TestDatabase(const QString &fixture, Texts texts)
     : m_path(m_dir.filePath(u"suite.db"_s))
     , m_connectionName(u"test-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
@@ -36,7 +36,10 @@ TestDatabase::TestDatabase(const QString &fixture)
     QFile schema(sourcePath(u"db/schema.sql"_s));
     if (!schema.open(QIODevice::ReadOnly))
         qFatal("cannot read db/schema.sql");
-    runScript(m_connectionName, QString::fromUtf8(schema.readAll()));
+    QString script = QString::fromUtf8(schema.readAll());
+    if (texts == Texts::BlanksIgnored)
+        script.replace(u" TEXT"_s, u" TEXT COLLATE RTRIM"_s);
+    runScript(m_connectionName, script);
     if (!fixture.isEmpty())
         runScript(m_connectionName, fixture);
 }

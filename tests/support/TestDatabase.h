@@ -9,8 +9,11 @@
 class TestDatabase
 {
 public:
+    enum class Texts { Exact, BlanksIgnored };
     // Creates the tables, then runs `fixture` (statements separated by ';').
-    explicit TestDatabase(const QString &fixture = {});
+    // With BlanksIgnored every text column compares without its trailing
+    // blanks, as SQL Server compares texts (the wire model's backing file).
+    explicit TestDatabase(const QString &fixture = {}, Texts texts = Texts::Exact);
     ~TestDatabase();
 
     QString path() const { return m_path; }

@@ -29,14 +29,18 @@ DbError firstOdbcDiagnostic(const QVariant &statementHandle)
     if (!statementHandle.isValid() || statementHandle.metaType().sizeOf() != sizeof(SQLHANDLE)
         || (statementHandle.typeId() != QMetaType::VoidStar && qstrcmp(statementHandle.typeName(), "SQLHANDLE") != 0))
         return {};
-    SQLHANDLE handle = *static_cast<const SQLHANDLE *>(statementHandle.constData());
+    return firstOdbcDiagnostic(*static_cast<const SQLHANDLE *>(statementHandle.constData()), SQL_HANDLE_STMT);
+}
+
+DbError firstOdbcDiagnostic(void *handle, short handleType)
+{
     if (!handle)
         return {};
     SQLWCHAR state[SQL_SQLSTATE_SIZE + 1];
     SQLINTEGER nativeCode = 0;
     SQLWCHAR message[SQL_MAX_MESSAGE_LENGTH + 1];
     SQLSMALLINT length = 0;
-    const SQLRETURN r = SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &nativeCode, message,
+    const SQLRETURN r = SQLGetDiagRecW(handleType, handle, 1, state, &nativeCode, message,
                                        SQL_MAX_MESSAGE_LENGTH, &length);
     if (!SQL_SUCCEEDED(r))
         return {};

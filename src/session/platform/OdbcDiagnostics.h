@@ -11,3 +11,5 @@
 // the driver's error keeps only the last number. Not set when the handle holds
 // no record.
 DbError firstOdbcDiagnostic(const QVariant &statementHandle);
+// The same for a raw ODBC handle of the given type (SQL_HANDLE_STMT, …).
+DbError firstOdbcDiagnostic(void *handle, short handleType);

@@ -1,0 +1,143 @@
+#!/bin/bash
+# Selftest of the TDS wire model: starts it on a scratch SQLite file built from
+# db/schema.sql and drives it with the real FreeTDS ODBC driver (through
+# unixODBC, DSN-less) using odbc_probe.c. Exits non-zero on any mismatch.
+# Needs: python3, sqlite3, gcc, unixodbc-dev, tdsodbc.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+driver=${TDS_DRIVER:-/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so}
+work=$(mktemp -d /tmp/tdsmodel-selftest.XXXXXX)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+gcc -O1 -o "$work/probe" "$here/odbc_probe.c" -lodbc || { echo "FAIL: cannot build odbc_probe.c"; exit 1; }
+: > "$work/odbcinst.ini"   # DSN-less: no system configuration is read
+: > "$work/odbc.ini"
+export ODBCSYSINI=$work ODBCINI=$work/odbc.ini
+
+db=$work/roster.sqlite
+sqlite3 "$db" < "$repo/db/schema.sql"
+sqlite3 "$db" "INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('A01', '0001', '张三丰', 'M'), ('A01', '0002', '李四', NULL);"
+
+# start_model NAME OPTIONS... : starts a model, sets $port
+start_model() {
+    local name=$1; shift
+    python3 "$here/tds_model.py" --db "$db" --types "$repo/db/schema-sqlserver.sql" \
+        --port-file "$work/$name.port" --log "$work/$name.jsonl" "$@" 2> "$work/$name.err" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/$name.port" ] && break; sleep 0.05; done
+    port=$(cat "$work/$name.port" 2>/dev/null) || { echo "FAIL: model $name did not start"; cat "$work/$name.err"; exit 1; }
+}
+conn() { echo "DRIVER=$driver;SERVER=127.0.0.1;PORT=$1;DATABASE=parquell;UID=collector;PWD=secret;TDS_Version=7.4;ClientCharset=UTF-8"; }
+expect() {  # expect FILE LINE...
+    local f=$1; shift
+    for line in "$@"; do grep -qxF -- "$line" "$f" || fail "expected line: $line"; done
+}
+
+start_model main --plp-chunk 3 --error 'Injected=50001:Boom from the selftest'
+out=$work/main.out
+timeout 20 "$work/probe" > "$out" <<PROBE
+connect $(conn "$port")
+prepare Select 姓名, 性别 From 临停收费员 Where 管理处 = ? Order by ID
+bindw 1 A01
+execute
+fetch
+close
+execute
+fetch
+close
+freestmt
+direct SELECT CONVERT(nvarchar(max), N'一二三四五六七八九十') AS n, CONVERT(varbinary(max), CONVERT(nvarchar(max), 姓名)) AS b, (Select ',' + 登录账号 From 临停收费员 WITH (UPDLOCK, HOLDLOCK) Where 登录账号 Between '0001' And '9999' For Xml Path('')) AS c From 临停收费员 Where ID = 1
+fetch
+close
+prepare Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令) Values (?, ?, ?, ?, ?, ?)
+bindw 1 A01
+bindw 2 0003
+bindw 3 王五
+bindnull 4
+bindw 5 F
+bindw 6 pw
+execute
+bindw 2 0004
+bindw 3 一二三四五
+execute
+freestmt
+prepare Update 临停收费员 Set 终止日期 = ?,  终止人 =? Where ID =? And 终止日期 Is Null
+bindw 1 2024-05-06T07:08:09
+bindw 2 管理员
+bindi 3 3
+execute
+execute
+freestmt
+autocommit off
+direct Update 临停收费员 Set 登录口令 = 'committed' Where ID = 1
+commit
+direct Update 临停收费员 Set 登录口令 = 'rolled-back' Where ID = 1
+rollback
+autocommit on
+direct Select 'Injected'
+disconnect
+PROBE
+expect "$out" "RC connect 0" \
+    "ROW|张三丰|M" "ROW|李四|NULL" "FETCHED 2" \
+    "ROW|一二三四五六七八九十|205f094e304e|,0001,0002" \
+    "COLS|姓名:12:8|性别:1:1" \
+    "DIAG 1|22001|8152|[FreeTDS][SQL Server]String or binary data would be truncated." \
+    "DIAG 2|01000|3621|[FreeTDS][SQL Server]The statement has been terminated." \
+    "DIAG 1|42000|50001|[FreeTDS][SQL Server]Boom from the selftest"
+# row counts: selects -1; insert 1; update 1 then 0; both transactional updates 1
+counts=$(grep '^COUNT' "$out" | tr '\n' ' ')
+[ "$counts" = "COUNT -1 COUNT -1 COUNT -1 COUNT 1 COUNT 1 COUNT 0 COUNT 1 COUNT 1 " ] || fail "row counts: $counts"
+[ "$(grep -c '^RC exec -1' "$out")" = 2 ] || fail "expected exactly 2 failing executions"
+# what reached the file
+[ "$(sqlite3 "$db" "SELECT 姓名 || '|' || 终止人 || '|' || 终止日期 FROM 临停收费员 WHERE 登录账号 = '0003'")" = "王五|管理员|2024-05-06T07:08:09" ] \
+    || fail "inserted/updated row: $(sqlite3 "$db" "SELECT * FROM 临停收费员")"
+[ "$(sqlite3 "$db" "SELECT count(*) FROM 临停收费员 WHERE 登录账号 = '0004'")" = 0 ] || fail "a truncated row was written"
+[ "$(sqlite3 "$db" "SELECT 登录口令 FROM 临停收费员 WHERE ID = 1")" = committed ] \
+    || fail "commit/rollback: $(sqlite3 "$db" "SELECT 登录口令 FROM 临停收费员 WHERE ID = 1")"
+# the log: one JSON line per request, with the calls FreeTDS makes
+python3 - "$work/main.jsonl" <<'PY' || fail "log check"
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1], encoding='utf-8')]
+kinds = [(l['kind'], l.get('proc') or l.get('request')) for l in lines]
+want = [('prelogin', None), ('login', None),
+        ('rpc', 'sp_prepexec'), ('rpc', 'sp_execute'), ('rpc', 'sp_unprepare'),
+        ('batch', None),
+        # binding new values before SQLExecute makes FreeTDS prepare again
+        ('rpc', 'sp_prepexec'), ('rpc', 'sp_unprepare'), ('rpc', 'sp_prepexec'), ('rpc', 'sp_unprepare'),
+        ('rpc', 'sp_prepexec'), ('rpc', 'sp_execute'), ('rpc', 'sp_unprepare'),
+        ('tm', 'begin'), ('batch', None), ('tm', 'commit'), ('batch', None), ('tm', 'rollback'), ('tm', 'rollback'),
+        ('batch', None)]
+if kinds != want:
+    print('log kinds:', kinds)
+    sys.exit(1)
+replies = [l['reply'] for l in lines]
+assert replies[8] == [8152, 3621], replies
+assert replies[-1] == [50001], replies
+p = lines[6]['params']
+assert [x['type'] for x in p[3:]] == ['nvarchar(255)'] * 3 + ['varchar(255)'] + ['nvarchar(255)'] * 2, p
+assert p[5]['value'] == '王五', p
+assert lines[1]['user'] == 'collector' and lines[1]['database'] == 'parquell', lines[1]
+PY
+
+# a refused login
+start_model refused --reject-login
+timeout 10 "$work/probe" > "$work/refused.out" <<PROBE
+connect $(conn "$port")
+PROBE
+grep -q "^DIAG 1|[0-9A-Z]*|18456|.*Login failed for user 'collector'" "$work/refused.out" \
+    || fail "refused login: $(cat "$work/refused.out")"
+
+for f in "$work"/*.err; do
+    if [ -s "$f" ]; then echo "model stderr ($f):"; cat "$f"; fail "model wrote to stderr"; fi
+done
+if [ "$failures" -ne 0 ]; then
+    echo "--- probe output"; cat "$out"; echo "--- log"; cat "$work/main.jsonl"
+    echo "selftest: $failures failure(s)"
+    exit 1
+fi
+echo "selftest: ok"
