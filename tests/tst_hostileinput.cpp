@@ -959,7 +959,8 @@ void TestHostileInput::settingsValues()
     QVERIFY2(readOdbc(odbc, &attributes, &problem), qPrintable(problem));
     const qsizetype comma = target.server.lastIndexOf(u',');
     const bool hasPort = comma > 0;
-    QStringList keys = {u"DRIVER"_s, u"SERVER"_s, u"DATABASE"_s, u"UID"_s, u"PWD"_s, u"TDS_Version"_s, u"ClientCharset"_s};
+    QStringList keys = {u"DRIVER"_s, u"SERVER"_s, u"DATABASE"_s, u"UID"_s, u"PWD"_s, u"TDS_Version"_s, u"ClientCharset"_s,
+                        u"Language"_s};
     if (hasPort)
         keys << u"PORT"_s;
     keys.sort();
