@@ -2,6 +2,7 @@
 // databases. Prints one line per figure, "name: value (goal)", then a summary.
 // Ratios are taken within one run, since absolute times vary between machines.
 #include "BenchDatabase.h"
+#include "WireModel.h"
 
 #include "CollectorForm.h"
 #include "CollectorGrid.h"
@@ -220,18 +221,34 @@ void saveNearFull(const QString &dir, YesMessageBoxes &boxes)
            u"message at once, < 100 ms"_s, refused && fullMs < 100);
 }
 
-// 3. Statements issued by each user action.
-void statementsPerAction(const QString &dir)
+// 3. What each user action costs: statements on SQLite, round trips on the
+// SQL Server client stack (counted by the TDS wire model, one per request).
+void costPerAction(const QString &dir, const QString &prefix, bool overTheWire)
 {
-    const QString path = dir + u"/actions.db"_s;
+    const QString path = dir + u"/actions-"_s + prefix + u".db"_s;
     BenchDatabase::create(path);
-    if (!openDatabase(path))
+    std::unique_ptr<WireModel> model;
+    QString connection = u"Provider=SQLite;Data Source="_s + path;
+    if (overTheWire) {
+        model = std::make_unique<WireModel>(path);
+        if (!model->isListening()) {
+            std::fprintf(stderr, "wire model: %s\n", qPrintable(model->problem()));
+            report(prefix + u"_wire_model"_s, u"not started"_s, u"starts"_s, false);
+            return;
+        }
+        connection = model->connectionString();
+    }
+    DbError error;
+    if (!Database::shared().open(connection, &error)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(connection), qPrintable(error.description));
+        report(prefix + u"_open"_s, u"failed"_s, u"opens"_s, false);
         return;
+    }
     Database &db = Database::shared();
-    auto count = [&db](const std::function<void()> &action) {
-        const qint64 before = db.statementCount();
+    auto count = [&](const std::function<void()> &action) {
+        const qint64 before = model ? model->requestCount() : db.statementCount();
         action();
-        return db.statementCount() - before;
+        return (model ? model->requestCount() : db.statementCount()) - before;
     };
 
     CollectorForm form;
@@ -253,21 +270,24 @@ void statementsPerAction(const QString &dir)
     form.editor()->name->setText(u"改名"_s);
     const qint64 edit = count([&] { form.saveClicked(); });
 
-    qputenv("PARQUELL_CONNECTION", (u"Provider=SQLite;Data Source="_s + path).toUtf8());
+    qputenv("PARQUELL_CONNECTION", connection.toUtf8());
     CredentialOutcome outcome;
     const qint64 signIn = count([&] { outcome = checkCredentials(u"1001"_s, u"123456"_s); });
     if (outcome.kind != CredentialOutcome::Kind::Posts || outcome.posts.size() != 1)
         std::fprintf(stderr, "sign-in did not find one post\n");
+    qunsetenv("PARQUELL_CONNECTION");
 
-    report(u"statements_form_load"_s, QString::number(load), u"no goal"_s, true);
-    report(u"statements_department_choice"_s, QString::number(department), u"no goal"_s, true);
-    report(u"statements_office_choice"_s, QString::number(office), u"1"_s, office == 1);
-    report(u"statements_terminate"_s, QString::number(terminate), u"1"_s, terminate == 1);
-    report(u"statements_restore"_s, QString::number(restore), u"1"_s, restore == 1);
-    report(u"statements_reset"_s, QString::number(reset), u"1"_s, reset == 1);
-    report(u"statements_add"_s, QString::number(add), u"≤ 3"_s, add <= 3);
-    report(u"statements_edit"_s, QString::number(edit), u"≤ 3"_s, edit <= 3);
-    report(u"statements_sign_in_one_post"_s, QString::number(signIn), u"no goal"_s, true);
+    // Adds: one statement when a candidate is free, one more when the table
+    // is nearly full; the insert checks the account itself.
+    report(prefix + u"_form_load"_s, QString::number(load), u"no goal"_s, true);
+    report(prefix + u"_department_choice"_s, QString::number(department), u"no goal"_s, true);
+    report(prefix + u"_office_choice"_s, QString::number(office), u"1"_s, office == 1);
+    report(prefix + u"_terminate"_s, QString::number(terminate), u"1"_s, terminate == 1);
+    report(prefix + u"_restore"_s, QString::number(restore), u"1"_s, restore == 1);
+    report(prefix + u"_reset"_s, QString::number(reset), u"1"_s, reset == 1);
+    report(prefix + u"_add"_s, QString::number(add), u"≤ 3"_s, add <= 3);
+    report(prefix + u"_edit"_s, QString::number(edit), u"≤ 3"_s, edit <= 3);
+    report(prefix + u"_sign_in_one_post"_s, QString::number(signIn), u"no goal"_s, true);
 }
 
 double runProcessMs(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
@@ -372,11 +392,13 @@ int main(int argc, char *argv[])
     gridTenThousand(main);
     saveNearFull(dir.path(), boxes);
     signInAs1001();
-    statementsPerAction(dir.path());
+    costPerAction(dir.path(), u"statements"_s, false);
+    signInAs1001(); // signing in above cleared the session
+    costPerAction(dir.path(), u"round_trips"_s, true);
     startupRatio(dir.path());
     memoryTenThousand(dir.path());
 
     const qsizetype met = std::count_if(figures.cbegin(), figures.cend(), [](const Figure &f) { return f.met; });
     std::printf("summary: %lld of %lld figures meet their goals\n", qlonglong(met), qlonglong(figures.size()));
-    return 0;
+    return met == figures.size() ? 0 : 1;
 }

@@ -69,12 +69,13 @@ bool mayHaveLostLink(const DbError &error)
 
 // Every text the server sends back, whatever its length: FreeTDS asks for 64 KB
 // at most unless told otherwise.
-const QString sqlServerSessionSetup = u"SET TEXTSIZE 2147483647"_s;
+const QString sqlServerSessionSetup = u"SET TEXTSIZE 2147483647;"_s;
 
 // The code page of the database's default collation: what its char and
-// varchar columns can hold (0: a Unicode-only collation).
+// varchar columns can hold (0: a Unicode-only collation). Sent in one batch
+// with the setting above.
 const QString sqlServerCodePage =
-    u"SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation')),"
+    u" SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation')),"
     u" 'CodePage'))"_s;
 
 } // namespace
@@ -208,11 +209,8 @@ bool Database::openConnection(DbError *error)
 
 bool Database::prepareSqlServerSession(QSqlDatabase &db, DbError *error)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!OdbcStatement::run(handle, sqlServerSessionSetup, {}, nullptr, nullptr, nullptr, error))
-        return false;
     m_codePage = 0;
-    return OdbcStatement::run(handle, sqlServerCodePage, {},
+    return OdbcStatement::run(db.driver()->handle(), sqlServerSessionSetup + sqlServerCodePage, {},
                               [this](const QVariantList &values, const QStringList &) {
                                   m_codePage = values.value(0).toInt();
                               },

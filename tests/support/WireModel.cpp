@@ -1,6 +1,5 @@
 #include "WireModel.h"
 
-#include "TestDatabase.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -9,14 +8,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+QString sourceFile(const QString &relative)
+{
+    return QStringLiteral(PARQUELL_SOURCE_DIR) + u'/' + relative;
+}
+} // namespace
+
 WireModel::WireModel(const QString &sqliteFile, const QStringList &options)
 {
     const QString portFile = m_dir.filePath(u"port"_s);
-    QStringList arguments{sourcePath(u"tests/tdsmodel/tds_model.py"_s),
+    QStringList arguments{sourceFile(u"tests/tdsmodel/tds_model.py"_s),
                           u"--db"_s,
                           sqliteFile,
                           u"--types"_s,
-                          sourcePath(u"db/schema-sqlserver.sql"_s),
+                          sourceFile(u"db/schema-sqlserver.sql"_s),
                           u"--port-file"_s,
                           portFile,
                           u"--log"_s,
