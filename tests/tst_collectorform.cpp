@@ -139,6 +139,7 @@ private slots:
     void departmentChoiceKeepsOfficeNameAndOpenEditor();
     void officeClickListsCollectors();
     void officeWithoutCollectorsOpensAddEditor();
+    void officeCodeWithBlankIsKeptWhole();
     void officeListReactsOncePerClickAndToKeys();
 
     void statusCellClick_data();
@@ -460,6 +461,30 @@ void TestCollectorForm::officeClickListsCollectors()
     QVERIFY(addButton()->isEnabled());
     QVERIFY(grid()->isEnabled());
     QVERIFY(editorPanel()->isHidden());
+}
+
+void TestCollectorForm::officeCodeWithBlankIsKeptWhole()
+{
+    // "0101 B" must never be cut back to office 0101 at its blank.
+    QVERIFY(openForm(uR"(
+INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('0101 B', '东区B座', '01');
+INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('0101 B', '7001', 'B座一号', 'M');
+)"_s));
+    chooseDepartment(0);
+    QCOMPARE(offices()->item(2)->text(), u"0101 B 东区B座"_s);
+    clickOffice(2);
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"东区B座"_s);
+    QCOMPARE(grid()->gridRowCount(), 2); // the heading and one collector
+    QCOMPARE(cell(0, 2), u"B座一号"_s);
+
+    // An add stores the whole code.
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(1)->setText(u"B座二号"_s);
+    m_boxes->answers = {true};
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(m_db->scalar(u"SELECT 管理处 FROM 临停收费员 WHERE 姓名 = 'B座二号'"_s).toString(), u"0101 B"_s);
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM 临停收费员 WHERE 管理处 = '0101'"_s).toInt(),
+             int(office0101Rows.size()));
 }
 
 void TestCollectorForm::officeWithoutCollectorsOpensAddEditor()

@@ -129,6 +129,10 @@ class TestCollectorStore : public QObject
 {
     Q_OBJECT
 
+public:
+    enum class Action { Terminate, Restore, Reset, Edit };
+    Q_ENUM(Action)
+
 private slots:
     void specialRight_data();
     void specialRight();
@@ -158,6 +162,10 @@ private slots:
     void pickNeverReturnsTakenAccount();
     void twoProcessesNeverShareAnAccount();
 
+    void writesOnlyTheRowAsItWasRead_data();
+    void writesOnlyTheRowAsItWasRead();
+    void accountsWithTrailingBlanksAreTaken();
+    void officeCodeWithBlankIsKeptWhole();
     void editChangesOnlyEditableColumns_data();
     void editChangesOnlyEditableColumns();
 
@@ -554,6 +562,139 @@ void TestCollectorStore::writeToMissingRowIsNotWritten()
     QCOMPARE(outcome, WriteOutcome::NotWritten);
     QVERIFY(!error.isSet);
     QCOMPARE(db.snapshot(), before);
+}
+
+// ---- two workstations: the row as it was read -----------------------------
+
+void TestCollectorStore::writesOnlyTheRowAsItWasRead_data()
+{
+    QTest::addColumn<qint64>("id");
+    // What the other workstation does between reading and writing, on its
+    // own connection to the same file (empty: nothing).
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("written");
+
+    // An ID given again to another collector elsewhere: delete, then insert.
+    const QString idGivenAgain = u"DELETE FROM 临停收费员 WHERE ID = %1;"
+                                 u" INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名, 性别, 终止日期)"
+                                 u" VALUES (%1, '0999', '9876', '别处的人', 'M', %2)"_s;
+    const QString activeAgain = idGivenAgain.arg(30).arg(u"NULL"_s);
+    const QString terminatedAgain = idGivenAgain.arg(10).arg(u"'2024-01-01T00:00:00'"_s);
+
+    QTest::newRow("edit, unchanged meanwhile") << qint64(30) << QString() << Action::Edit << true;
+    QTest::newRow("edit after a password reset elsewhere")
+        << qint64(30) << u"UPDATE 临停收费员 SET 登录口令 = 'fromB' WHERE ID = 30"_s << Action::Edit << false;
+    QTest::newRow("edit after a rename elsewhere")
+        << qint64(30) << u"UPDATE 临停收费员 SET 姓名 = '张三丰' WHERE ID = 30"_s << Action::Edit << false;
+    QTest::newRow("edit after an identity number was set elsewhere (NULL before)")
+        << qint64(10) << u"UPDATE 临停收费员 SET 身份证 = '11010519491231002X' WHERE ID = 10"_s << Action::Edit << false;
+    QTest::newRow("edit after the sex was cleared elsewhere")
+        << qint64(30) << u"UPDATE 临停收费员 SET 性别 = NULL WHERE ID = 30"_s << Action::Edit << false;
+    QTest::newRow("edit, NULL identity number and password equal NULL") << qint64(10) << QString() << Action::Edit << true;
+    QTest::newRow("edit, account NULL equals NULL") << qint64(50) << QString() << Action::Edit << true;
+    QTest::newRow("edit, empty texts are not NULL") << qint64(20) << QString() << Action::Edit << true;
+    QTest::newRow("reset, unchanged meanwhile") << qint64(30) << QString() << Action::Reset << true;
+    QTest::newRow("reset after a reset elsewhere")
+        << qint64(30) << u"UPDATE 临停收费员 SET 登录口令 = 'fromB' WHERE ID = 30"_s << Action::Reset << false;
+    QTest::newRow("reset, NULL password shown") << qint64(50) << QString() << Action::Reset << true;
+    QTest::newRow("reset of an ID given to someone else") << qint64(30) << activeAgain << Action::Reset << false;
+    QTest::newRow("terminate of an ID given to someone else") << qint64(30) << activeAgain << Action::Terminate << false;
+    QTest::newRow("terminate, account NULL") << qint64(50) << QString() << Action::Terminate << true;
+    QTest::newRow("restore of an ID given to someone else") << qint64(10) << terminatedAgain << Action::Restore << false;
+    QTest::newRow("edit of an ID given to someone else") << qint64(30) << activeAgain << Action::Edit << false;
+}
+
+void TestCollectorStore::writesOnlyTheRowAsItWasRead()
+{
+    QFETCH(qint64, id);
+    QFETCH(QString, meanwhile);
+    QFETCH(Action, action);
+    QFETCH(bool, written);
+
+    TestDatabase db(collectorFixture
+                    + u"INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
+                      u" VALUES (50, '010202', NULL, '无号', NULL, 'F', NULL);"_s);
+    QVERIFY(db.openShared());
+    CollectorStore store(Database::shared());
+    const Collector row = rowById(id); // as this workstation's grid shows it
+    QCOMPARE(row.id, id);
+    for (const QString &statement : meanwhile.split(u';', Qt::SkipEmptyParts))
+        db.run(statement);
+    const QStringList before = db.snapshot();
+
+    DbError error;
+    QString stored;
+    WriteOutcome outcome = WriteOutcome::Failed;
+    switch (action) {
+    case Action::Terminate:
+        outcome = store.terminate(row, u"王经理"_s, QDateTime::currentDateTime(), &error);
+        break;
+    case Action::Restore:
+        outcome = store.restore(row, &error);
+        break;
+    case Action::Reset:
+        outcome = store.resetPassword(row, u"fromA"_s, &stored, &error);
+        break;
+    case Action::Edit: {
+        CollectorInput in = input(row.office, row.name + u"改"_s, QString(), true, u"fromA"_s);
+        outcome = store.edit(row, in, &error);
+        break;
+    }
+    }
+    QVERIFY2(!error.isSet, qPrintable(error.description));
+    QCOMPARE(outcome, written ? WriteOutcome::Written : WriteOutcome::NotWritten);
+    if (written)
+        QCOMPARE(withoutCollector(db.snapshot(), id), withoutCollector(before, id));
+    else
+        QCOMPARE(db.snapshot(), before);
+}
+
+void TestCollectorStore::accountsWithTrailingBlanksAreTaken()
+{
+    // Stored accounts end in a blank, as a char column leaves them: they are
+    // taken all the same (trailing blanks do not count, as on SQL Server).
+    TestDatabase db(uR"(
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 9999)
+INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) SELECT '9', printf('%04d ', x), 'taken' FROM n
+    WHERE x NOT IN (12, 3456);
+)"_s);
+    QVERIFY(db.openShared());
+    CollectorStore store(Database::shared());
+    DbError error;
+    QStringList accounts;
+    for (int i = 0; i < 2; ++i) {
+        QString account;
+        QCOMPARE(store.add(input(u"010201"_s, u"新"_s, QString(), true, QString()), &account, &error),
+                 CollectorStore::AddOutcome::Added);
+        accounts << account;
+    }
+    accounts.sort();
+    QCOMPARE(accounts, (QStringList{u"0012"_s, u"3456"_s}));
+    QString account;
+    QCOMPARE(store.add(input(u"010201"_s, u"新"_s, QString(), true, QString()), &account, &error),
+             CollectorStore::AddOutcome::AccountsExhausted);
+}
+
+void TestCollectorStore::officeCodeWithBlankIsKeptWhole()
+{
+    TestDatabase db(collectorFixture + uR"(
+INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('010201', '东区一处', '0102');
+INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('010201 B', '东区一处B座', '0102');
+INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) VALUES ('010201 B', '7001', 'B座一号');
+)"_s);
+    QVERIFY(db.openShared());
+    CollectorStore store(Database::shared());
+    DbError error;
+    QList<CodeAndName> offices;
+    QCOMPARE(store.loadOffices(u"0102"_s, &offices, &error), ReadOutcome::Complete);
+    QCOMPARE(offices.size(), 2);
+    QCOMPARE(offices.at(1).code, u"010201 B"_s);
+    QCOMPARE(offices.at(1).name, u"东区一处B座"_s);
+    QList<Collector> rows;
+    QCOMPARE(store.loadCollectors(offices.at(1).code, true, &rows, &error), ReadOutcome::Complete);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).name, u"B座一号"_s);
 }
 
 // ---- add -----------------------------------------------------------------
