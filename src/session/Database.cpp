@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "ConnectionString.h"
+#include "platform/OdbcDriverChoice.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -65,15 +66,8 @@ Database &Database::shared()
 
 QString Database::odbcDriver()
 {
-    const QByteArray fromEnv = qgetenv("PARQUELL_ODBC_DRIVER");
-    if (!fromEnv.isEmpty())
-        return QString::fromLocal8Bit(fromEnv);
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so",
-                             "/usr/lib/odbc/libtdsodbc.so"}) {
-        if (QFileInfo::exists(QString::fromLatin1(path)))
-            return QString::fromLatin1(path);
-    }
-    return u"FreeTDS"_s;
+    // The choice lives with the other platform differences.
+    return platformOdbcDriver().name;
 }
 
 void Database::dropConnection()
