@@ -5,9 +5,8 @@
 #include "session/CommandLineMode.h"
 #include "session/DatabaseCheck.h"
 #include "session/DbSettings.h"
+#include "session/HandOffIntake.h"
 #include "session/StartUp.h"
-#include "session/platform/CommandLineSecret.h"
-#include "session/platform/RawCommandLine.h"
 #include "signin/LoginDialog.h"
 
 #include <QApplication>
@@ -90,8 +89,7 @@ int main(int argc, char *argv[])
 
     // Take the hand-off into the program's own string, then blank its
     // connection part (password included) from the visible arguments.
-    const QString commandLine = rawCommandLine(QApplication::arguments());
-    hideCommandLineSecret(argc, argv);
+    const QString commandLine = takeCommandLine(argc, argv);
 
     // Standard buttons read 是/否/确定 as users of the suite expect.
     QTranslator qtTranslation;
