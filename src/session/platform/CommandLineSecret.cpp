@@ -1,5 +1,7 @@
 #include "CommandLineSecret.h"
 
+#include <QtGlobal>
+
 #include <cstring>
 
 void hideCommandLineSecret(int argc, char **argv)
