@@ -97,23 +97,30 @@ bool isYes(const QString &value, bool sspiToo)
     return v == u"yes"_s || v == u"true"_s || (sspiToo && v == u"sspi"_s);
 }
 
-// Splits "[tcp:]host[\instance][,port]" into its parts.
-void splitServer(ConnectionTarget &target)
+// "[tcp:]host[\instance][,port]" in its parts; `instanceTail` keeps the
+// backslash, so that host + instanceTail is the address without port.
+struct ServerParts
 {
-    QString rest = target.server;
+    QString host;
+    QString instanceTail;
+    QString port;
+};
+
+ServerParts splitServer(const QString &server)
+{
+    ServerParts parts;
+    QString rest = server;
     const qsizetype comma = rest.lastIndexOf(u',');
     if (comma > 0) {
-        target.port = rest.mid(comma + 1).trimmed();
+        parts.port = rest.mid(comma + 1).trimmed();
         rest = rest.left(comma).trimmed();
     }
     if (rest.startsWith(u"tcp:"_s, Qt::CaseInsensitive))
         rest = rest.mid(4);
     const qsizetype slash = rest.indexOf(u'\\');
-    if (slash >= 0) {
-        target.instance = rest.mid(slash + 1);
-        rest = rest.left(slash);
-    }
-    target.host = rest;
+    parts.host = slash < 0 ? rest : rest.left(slash);
+    parts.instanceTail = slash < 0 ? QString() : rest.mid(slash);
+    return parts;
 }
 
 bool isLocalName(const QString &host)
@@ -164,7 +171,10 @@ ConnectionTarget ConnectionTarget::parse(const QString &connectionString, bool w
     }
 
     target.server = firstOf(pairs, {u"data source", u"server", u"address", u"addr", u"network address"});
-    splitServer(target);
+    const ServerParts parts = splitServer(target.server);
+    target.host = parts.host;
+    target.instance = parts.instanceTail.mid(1);
+    target.port = parts.port;
     target.database = firstOf(pairs, {u"initial catalog", u"database"});
     target.integratedSecurity = isYes(pairs.value(u"integrated security"_s), true)
                                 || isYes(pairs.value(u"trusted_connection"_s), false);
@@ -195,25 +205,25 @@ QString buildSuiteConnectionString(const QString &server, const QString &user, c
 
 QString odbcConnectionString(const ConnectionTarget &target, const OdbcDriver &driver)
 {
-    const bool local = isLocalName(target.host) && !driver.localNamesNative;
+    const ServerParts parts = splitServer(target.server);
+    const bool local = isLocalName(parts.host) && !driver.localNamesNative;
     // Only TCP reaches a server from here: the local names become loopback.
-    const QString host = local ? u"127.0.0.1"_s : target.host;
-
-    const QString instancePart = target.instance.isEmpty() ? QString() : u'\\' + target.instance;
+    const QString host = local ? u"127.0.0.1"_s : parts.host;
+    const QString &instancePart = parts.instanceTail;
 
     if (driver.family == OdbcDriver::Family::FreeTds) {
         // FreeTDS wants the port apart and resolves "host\instance" itself.
         const QString server = host + instancePart;
         QString odbc = u"DRIVER="_s + braced(driver.name) + u";SERVER="_s + braced(server);
-        if (!target.port.isEmpty())
-            odbc += u";PORT="_s + braced(target.port);
+        if (!parts.port.isEmpty())
+            odbc += u";PORT="_s + braced(parts.port);
         return odbc + u";DATABASE="_s + braced(target.database) + loginPart(target)
                + u";TDS_Version=7.4;ClientCharset=UTF-8"_s;
     }
 
     // Microsoft's drivers: "tcp:host,port", or "host\instance" (resolved
     // through the server's browser service), or the host alone.
-    const QString server = target.port.isEmpty() ? host + instancePart : u"tcp:"_s + host + u',' + target.port;
+    const QString server = parts.port.isEmpty() ? host + instancePart : u"tcp:"_s + host + u',' + parts.port;
     QString odbc = u"DRIVER="_s + braced(driver.name) + u";SERVER="_s + braced(server) + u";DATABASE="_s
                    + braced(target.database) + loginPart(target);
     if (driver.trustServerCertificate)
