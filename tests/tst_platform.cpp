@@ -2,6 +2,8 @@
 // raw command line, options against hand-offs, the settings store's place,
 // message values, and the password on the process list.
 #include "CommandLineMode.h"
+#include "DatabaseConnector.h"
+#include "ScriptedMessageBoxes.h"
 #include "DbSettings.h"
 #include "MessageText.h"
 #include "platform/OdbcDriverChoice.h"
@@ -36,6 +38,7 @@ private slots:
     void commandLineTask();
     void elided_data();
     void elided();
+    void longErrorCutInMessage();
     void systemSettingsIgnored();
     void settingsNotARegularFile_data();
     void settingsNotARegularFile();
@@ -187,6 +190,21 @@ void TestPlatform::elided()
     QCOMPARE(out, shown);
     QVERIFY(out.size() <= 200);
     QCOMPARE(elideForMessage(u"abcdef"_s, 4), u"abc…"_s);
+}
+
+void TestPlatform::longErrorCutInMessage()
+{
+    // A connection error that quotes a very long file name: the box shows
+    // the start of it, cut at the limit.
+    const QString path = u"/nonexistent/"_s + QString(5000, u'长') + u".db"_s;
+    ScriptedMessageBoxes boxes;
+    QVERIFY(!LoadDbSettingsAndConnect(u"Provider=SQLite;Data Source="_s + path));
+    QCOMPARE(boxes.shown.size(), 2);
+    const QString text = boxes.shown.at(0).text;
+    QCOMPARE(text.size(), qsizetype(u"错误信息："_s.size() + 200));
+    QVERIFY2(text.startsWith(u"错误信息：找不到数据库文件: /nonexistent/长长"_s), qPrintable(text.left(40)));
+    QVERIFY(text.endsWith(u"长…"_s));
+    QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
 }
 
 void TestPlatform::systemSettingsIgnored()
