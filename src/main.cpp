@@ -26,6 +26,11 @@ int runCommandLineTask(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"parquell"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(PARQUELL_VERSION_STRING));
+    // The option descriptions Qt writes itself, in Chinese too.
+    QTranslator qtTranslation;
+    if (qtTranslation.load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslation);
     QTextStream out(stdout);
     QTextStream err(stderr);
 

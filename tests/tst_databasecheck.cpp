@@ -279,7 +279,9 @@ void TestDatabaseCheck::program_data()
     QTest::newRow("--check-database from the environment") << QStringList{u"--check-database"_s} << true << 0
                                                            << u"结论：本程序可以使用这个数据库。"_s;
     QTest::newRow("--check-database with no connection at all")
-        << QStringList{u"--check-database"_s} << false << 1 << QString();
+        << QStringList{u"--check-database"_s} << false << 1
+        << u"结论：本程序不能使用这个数据库，原因：连接：未指定数据库服务器 (Data Source)；请设置 PARQUELL_CONNECTION"
+           u" 或设置存储 Tarnvale2011/DBConfig，或在 --check-database 后给出连接字符串"_s;
     QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s} << false << 2 << QString();
 }
 

@@ -107,6 +107,12 @@ bool Checker::open(const ConnectionTarget &target)
         // Read-only: the check never writes, not even a journal.
         connection.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
     } else {
+        if (target.server.trimmed().isEmpty()) {
+            // Typically no PARQUELL_CONNECTION and no settings store at all.
+            add(Level::Problem, u"连接：未指定数据库服务器 (Data Source)；请设置 PARQUELL_CONNECTION 或设置存储"
+                                u" Tarnvale2011/DBConfig，或在 --check-database 后给出连接字符串"_s);
+            return false;
+        }
         const OdbcDriver driver = platformOdbcDriver();
         connection = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
         connection.setDatabaseName(odbcConnectionString(target, driver));
