@@ -10,6 +10,7 @@ packages=(
     tdsodbc unixodbc unixodbc-dev python3
     fonts-wqy-microhei qt6-translations-l10n
     xvfb xauth imagemagick
+    dpkg-dev file
 )
 
 missing=()

@@ -454,6 +454,14 @@ def make_app_icon():
     return save(logo(64), "app_icon.png")
 
 
+def make_app_icon_ico():
+    """The Windows program icon (parquell.rc): the same logo in the sizes
+    Explorer and the task bar ask for."""
+    path = os.path.join(OUT_DIR, "app_icon.ico")
+    logo(256).save(path, "ICO", sizes=[(16, 16), (24, 24), (32, 32), (48, 48), (64, 64), (256, 256)])
+    return path
+
+
 QRC_IMAGES = [
     "banner.png",
     "login_background.png",
@@ -538,6 +546,7 @@ def main():
         make_close(),
         make_close_hover(),
         make_app_icon(),
+        make_app_icon_ico(),
         make_qrc(),
     ]
     check_outputs()

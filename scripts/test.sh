@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Parquell with its tests and runs them all:
 #   1. the test suite in a normal build,
-#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. the libFuzzer targets, each for a bounded time (PARQUELL_FUZZ_SECONDS, 45).
+#   2. the Debian package: built, installed with apt-get, its `parquell
+#      --version` and `--check-database` run on the demo database, removed,
+#   3. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   4. the libFuzzer targets, each for a bounded time (PARQUELL_FUZZ_SECONDS, 45).
 # --quick runs step 1 only.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,6 +22,28 @@ cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-tests -j"$jobs"
 (cd build-tests && ctest --output-on-failure -j"$jobs")
 [ "$quick" = 1 ] && exit 0
+
+echo "== Debian package"
+bash scripts/package.sh
+deb="$(ls build-package/parquell_*_amd64.deb | head -n1)"
+demo_db="$root/build-package/demo.db"
+bash scripts/make-demo-db.sh "$demo_db"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "./$deb" >/dev/null
+trap '$SUDO apt-get remove -y -q parquell >/dev/null || true' EXIT
+# The installed program, not the build's: from the PATH, through its link.
+[ "$(command -v parquell)" = /usr/bin/parquell ]
+[ -f /usr/lib/parquell/MDI.BMP ] && [ -f /usr/share/applications/parquell.desktop ]
+/usr/bin/parquell --version
+/usr/bin/parquell --check-database "Provider=SQLite;Data Source=$demo_db" | tail -n1
+# A database it cannot work with ends with 1.
+status=0
+/usr/bin/parquell --check-database "Provider=SQLite;Data Source=$demo_db.missing" >/dev/null || status=$?
+[ "$status" = 1 ]
+$SUDO apt-get remove -y -q parquell >/dev/null
+trap - EXIT
+echo "Package installed, checked and removed: $deb"
 
 echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_SANITIZE=ON -DPARQUELL_BUILD_BENCH=OFF >/dev/null

@@ -11,6 +11,7 @@
 #include "../mainwindow/UiFont.h"
 #include "../session/Database.h"
 #include "../session/MessageBoxes.h"
+#include "../session/MessageText.h"
 #include "../session/Session.h"
 #include "../session/WindowCentring.h"
 
@@ -205,7 +206,7 @@ void CollectorForm::load()
 
 void CollectorForm::showError(const DbError &error)
 {
-    inform(u"错误号: "_s + QString::number(error.number) + u" 错误描述: "_s + error.description);
+    inform(u"错误号: "_s + QString::number(error.number) + u" 错误描述: "_s + elideForMessage(error.description));
 }
 
 void CollectorForm::applyState()
@@ -349,7 +350,7 @@ void CollectorForm::gridClicked(int row, int column)
     if (column == CollectorGridModel::StatusAction) {
         DbError error;
         if (!collector.terminated) {
-            if (messageBoxes().ask(MessageTitles::system, u"您确定要终止【"_s + collector.name + u"】的POS机收费资格吗？"_s)) {
+            if (messageBoxes().ask(MessageTitles::system, u"您确定要终止【"_s + elideForMessage(collector.name) + u"】的POS机收费资格吗？"_s)) {
                 switch (m_store.terminate(collector, currentSession().EmployeeName, QDateTime::currentDateTime(), &error)) {
                 case WriteOutcome::Written:
                     inform(u"终止收费人员成功！"_s);
@@ -364,7 +365,7 @@ void CollectorForm::gridClicked(int row, int column)
                 }
             }
         } else if (messageBoxes().ask(MessageTitles::system,
-                                      u"您确定要恢复【"_s + collector.name + u"】的POS机收费资格吗？"_s)) {
+                                      u"您确定要恢复【"_s + elideForMessage(collector.name) + u"】的POS机收费资格吗？"_s)) {
             switch (m_store.restore(collector, &error)) {
             case WriteOutcome::Written:
                 inform(u"恢复收费人员成功！"_s);
@@ -380,7 +381,7 @@ void CollectorForm::gridClicked(int row, int column)
         }
     } else if (column == CollectorGridModel::ResetAction) {
         if (collector.terminated) {
-            inform(u"账号【"_s + collector.account + u' ' + collector.name + u"】已被终止，无需重置口令！"_s);
+            inform(u"账号【"_s + elideForMessage(collector.account) + u' ' + elideForMessage(collector.name) + u"】已被终止，无需重置口令！"_s);
         } else {
             m_resetRow = row;
             m_state.startResetting();

@@ -3,6 +3,7 @@
 #include "ConnectionString.h"
 #include "platform/CodePage.h"
 #include "session/OdbcStatement.h"
+#include "platform/OdbcDriverChoice.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -112,15 +113,8 @@ Database &Database::shared()
 
 QString Database::odbcDriver()
 {
-    const QByteArray fromEnv = qgetenv("PARQUELL_ODBC_DRIVER");
-    if (!fromEnv.isEmpty())
-        return QString::fromLocal8Bit(fromEnv);
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so",
-                             "/usr/lib/odbc/libtdsodbc.so"}) {
-        if (QFileInfo::exists(QString::fromLatin1(path)))
-            return QString::fromLatin1(path);
-    }
-    return u"FreeTDS"_s;
+    // The choice lives with the other platform differences.
+    return platformOdbcDriver().name;
 }
 
 void Database::dropConnection()

@@ -74,7 +74,7 @@ public:
     // control); the benchmark reads it.
     qint64 statementCount() const { return m_statements; }
 
-    // The ODBC driver used for SQL Server: the FreeTDS library when present.
+    // The ODBC driver used for SQL Server (platformOdbcDriver()'s name).
     static QString odbcDriver();
 
 private:

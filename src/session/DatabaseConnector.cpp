@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DbSettings.h"
 #include "MessageBoxes.h"
+#include "MessageText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +18,7 @@ bool OpenDatabase()
     DbError error;
     if (Database::shared().open(DbConnectString(), &error))
         return true;
-    messageBoxes().inform(u"信息文本"_s, u"错误信息："_s + error.description);
+    messageBoxes().inform(u"信息文本"_s, u"错误信息："_s + elideForMessage(error.description));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "DbSettings.h"
 
 #include "ConnectionString.h"
+#include "platform/SettingsLocation.h"
 
 #include <QSettings>
 
@@ -19,13 +20,14 @@ QString readText(const QSettings &settings, const QString &key)
 
 DbSettings DbSettings::read()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"Tarnvale2011"_s);
-    settings.beginGroup(u"DBConfig"_s);
     DbSettings out;
-    out.server = readText(settings, u"Svr"_s);
-    out.user = readText(settings, u"UID"_s);
-    out.password = readText(settings, u"PWD"_s);
-    out.database = readText(settings, u"DBname"_s);
+    const std::unique_ptr<QSettings> settings = openSuiteDbConfig();
+    if (!settings)
+        return out;
+    out.server = readText(*settings, u"Svr"_s);
+    out.user = readText(*settings, u"UID"_s);
+    out.password = readText(*settings, u"PWD"_s);
+    out.database = readText(*settings, u"DBname"_s);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "DatabaseConnector.h"
 #include "LaunchHandOff.h"
 #include "Session.h"
+#include "parquell_version.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,6 +6,7 @@
 #include "../mainwindow/UiFont.h"
 #include "../mainwindow/Twips.h"
 #include "../session/MessageBoxes.h"
+#include "../session/MessageText.h"
 #include "../session/ProgramEnd.h"
 #include "../session/Session.h"
 #include "../session/StartUp.h"
@@ -206,7 +207,7 @@ void LoginDialog::runCredentialCheck()
         }
     }
     if (outcome.kind == Kind::Error) {
-        messageBoxes().inform(u"parquell"_s, QString::number(outcome.error.number) + u' ' + outcome.error.description);
+        messageBoxes().inform(u"parquell"_s, QString::number(outcome.error.number) + u' ' + elideForMessage(outcome.error.description));
         return;
     }
     if (m_posts->count() == 1) {

@@ -1,0 +1,8 @@
+#include "CommandLineMode.h"
+
+using namespace Qt::StringLiterals;
+
+bool isCommandLineTask(const QString &firstArgument)
+{
+    return firstArgument.startsWith(u"--"_s) && !firstArgument.contains(u"【】"_s);
+}

@@ -1,0 +1,14 @@
+#include "HandOffIntake.h"
+
+#include "platform/CommandLineSecret.h"
+#include "platform/RawCommandLine.h"
+
+#include <QCoreApplication>
+
+QString takeCommandLine(int argc, char **argv)
+{
+    // arguments() reads argv afresh on each call: copy before blanking.
+    const QString text = rawCommandLine(QCoreApplication::arguments());
+    hideCommandLineSecret(argc, argv);
+    return text;
+}
