@@ -1,5 +1,6 @@
 #include "collectors/CollectorStore.h"
 #include "session/Database.h"
+#include "collectors/AccountNumbers.h"
 #include "TestDatabase.h"
 
 #include <QHash>
@@ -134,6 +135,8 @@ public:
     Q_ENUM(Action)
 
 private slots:
+    void takenAccountsText_data();
+    void takenAccountsText();
     void specialRight_data();
     void specialRight();
     void departments_data();
@@ -986,6 +989,36 @@ void TestCollectorStore::failedStatementReportsError()
     // A failed add gives the write lock back: another connection can write.
     db.run(u"CREATE TABLE after_failure (a INTEGER)"_s);
     QCOMPARE(db.scalar(u"SELECT count(*) FROM after_failure"_s).toInt(), 0);
+}
+
+// ---- the text of all taken accounts --------------------------------------
+
+void TestCollectorStore::takenAccountsText_data()
+{
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<QList<int>>("taken");
+
+    QTest::newRow("empty") << QString() << QList<int>{};
+    QTest::newRow("as SQLite joins them") << u"0001,0427,9999"_s << QList<int>{1, 427, 9999};
+    QTest::newRow("as the XML path joins them, leading comma") << u",0815,1234"_s << QList<int>{815, 1234};
+    QTest::newRow("blanks around an account do not count") << u",0007 , 0008,  0009  "_s << QList<int>{7, 8, 9};
+    QTest::newRow("not accounts: ignored")
+        << u"0000,10000,12a4,123,,  ,abcd,０１２３,0042"_s << QList<int>{42};
+    QTest::newRow("a tab is no blank") << u"\t0005,0006"_s << QList<int>{6};
+}
+
+void TestCollectorStore::takenAccountsText()
+{
+    QFETCH(QString, joined);
+    QFETCH(QList<int>, taken);
+    const QList<bool> flags = AccountNumbers::takenIn(joined);
+    QCOMPARE(flags.size(), AccountNumbers::last + 1);
+    QList<int> found;
+    for (int n = 0; n < flags.size(); ++n) {
+        if (flags.at(n))
+            found << n;
+    }
+    QCOMPARE(found, taken);
 }
 
 QTEST_GUILESS_MAIN(TestCollectorStore)

@@ -44,12 +44,15 @@ bool registerSqliteFunctions(const QSqlDatabase &db)
            == SQLITE_OK;
 }
 
-// 30 seconds, as the suite's other programs wait; PARQUELL_LOGIN_TIMEOUT may
-// shorten it (the tests do, to prove the wait ends).
-int loginTimeoutSeconds()
+// The connection string's Connect Timeout, else 30 seconds, as the suite's
+// other programs wait; PARQUELL_LOGIN_TIMEOUT may shorten it (the tests do,
+// to prove the wait ends).
+int loginTimeoutSeconds(const ConnectionTarget &target)
 {
     const int fromEnvironment = qEnvironmentVariableIntValue("PARQUELL_LOGIN_TIMEOUT");
-    return fromEnvironment > 0 ? fromEnvironment : 30;
+    if (fromEnvironment > 0)
+        return fromEnvironment;
+    return target.connectTimeoutSeconds > 0 ? target.connectTimeoutSeconds : 30;
 }
 
 // How long a statement waits for another workstation's lock on an SQLite
@@ -170,7 +173,7 @@ bool Database::openConnection(DbError *error)
         db.setDatabaseName(odbcConnectionString(target, odbcDriver()));
         // Without a login time-out, a server that accepts and never answers
         // would block the open for minutes.
-        db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=0"_s.arg(loginTimeoutSeconds()));
+        db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=0"_s.arg(loginTimeoutSeconds(target)));
     }
 
     if (!db.open()) {
