@@ -172,7 +172,7 @@ QPair<qint64, double> addOne(YesMessageBoxes &boxes)
     OpenForm open;
     open.choose(u"0103"_s);
     open.form.addClicked();
-    open.form.editor()->name->setText(u"新收费员"_s);
+    open.form.findChild<QLineEdit *>(u"Text1(1)"_s)->setText(u"新收费员"_s);
     const qint64 before = Database::shared().statementCount();
     const double ms = timeMs([&] { open.form.saveClicked(); });
     Q_UNUSED(boxes);
@@ -260,14 +260,14 @@ void costPerAction(const QString &dir, const QString &prefix, bool overTheWire)
     const qint64 terminate = count([&] { form.gridClicked(0, CollectorGridModel::StatusAction); });
     const qint64 restore = count([&] { form.gridClicked(0, CollectorGridModel::StatusAction); });
     form.gridClicked(0, CollectorGridModel::ResetAction);
-    form.resetPanel()->newPassword->setText(u"9999"_s);
+    form.findChild<QLineEdit *>(u"Text2(3)"_s)->setText(u"9999"_s);
     const qint64 reset = count([&] { form.resetClicked(); });
     form.addClicked();
-    form.editor()->name->setText(u"新收费员"_s);
+    form.findChild<QLineEdit *>(u"Text1(1)"_s)->setText(u"新收费员"_s);
     const qint64 add = count([&] { form.saveClicked(); });
     form.gridClicked(0, CollectorGridModel::Index);
     form.gridDoubleClicked(0, CollectorGridModel::Index);
-    form.editor()->name->setText(u"改名"_s);
+    form.findChild<QLineEdit *>(u"Text1(1)"_s)->setText(u"改名"_s);
     const qint64 edit = count([&] { form.saveClicked(); });
 
     qputenv("PARQUELL_CONNECTION", connection.toUtf8());

@@ -134,7 +134,7 @@ void TestLostDatabase::everyActionFailsCleanly()
 
     from = boxes.shown.size();
     form.gridClicked(0, CollectorGridModel::ResetAction);
-    form.resetPanel()->newPassword->setText(u"new"_s);
+    form.findChild<QLineEdit *>(u"Text2(3)"_s)->setText(u"new"_s);
     form.resetClicked();
     expectOneError("reset", from);
     QVERIFY(form.resetPanel()->isVisible());
@@ -144,7 +144,7 @@ void TestLostDatabase::everyActionFailsCleanly()
     from = boxes.shown.size();
     form.gridClicked(1, CollectorGridModel::Index);
     form.gridDoubleClicked(1, CollectorGridModel::Index);
-    form.editor()->name->setText(u"改名"_s);
+    form.findChild<QLineEdit *>(u"Text1(1)"_s)->setText(u"改名"_s);
     form.saveClicked();
     expectOneError("edit", from);
     QVERIFY(form.editor()->isVisible());
@@ -152,7 +152,7 @@ void TestLostDatabase::everyActionFailsCleanly()
 
     from = boxes.shown.size();
     form.addClicked();
-    form.editor()->name->setText(u"新人"_s);
+    form.findChild<QLineEdit *>(u"Text1(1)"_s)->setText(u"新人"_s);
     form.saveClicked();
     expectOneError("add", from);
     QVERIFY(form.editor()->isVisible());

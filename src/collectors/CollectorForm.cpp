@@ -1,44 +1,28 @@
-#include "CollectorForm.h"
+#include "collectors/CollectorForm.h"
 
-#include "CollectorGrid.h"
-#include "CollectorGridModel.h"
-#include "EditorPanel.h"
-#include "EditorRules.h"
-#include "ListEntry.h"
-#include "ResetPanel.h"
-#include "../mainwindow/Resources.h"
-#include "../mainwindow/Twips.h"
-#include "../mainwindow/UiFont.h"
-#include "../session/Database.h"
-#include "../session/MessageBoxes.h"
-#include "../session/MessageText.h"
-#include "../session/Session.h"
-#include "../session/WindowCentring.h"
+#include "collectors/CollectorGrid.h"
+#include "collectors/CollectorGridModel.h"
+#include "collectors/CollectorMessages.h"
+#include "collectors/EditorPanel.h"
+#include "collectors/EditorRules.h"
+#include "collectors/FormStatusBar.h"
+#include "collectors/ListEntry.h"
+#include "collectors/OfficeList.h"
+#include "collectors/OutcomeReport.h"
+#include "collectors/ResetPanel.h"
+#include "mainwindow/Resources.h"
+#include "mainwindow/Twips.h"
+#include "mainwindow/UiFont.h"
+#include "session/Database.h"
+#include "session/Session.h"
+#include "session/WindowCentring.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStatusBar>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-const QString terminateText = u"终止"_s;
-const QString restoreText = u"恢复"_s;
-const QString resetText = u"重置口令"_s;
-
-void inform(const QString &text)
-{
-    messageBoxes().inform(MessageTitles::system, text);
-}
-} // namespace
 
 CollectorForm::CollectorForm(QWidget *parent)
     : QWidget(parent)
@@ -49,41 +33,47 @@ CollectorForm::CollectorForm(QWidget *parent)
     setWindowTitle(u"临停收费员设置"_s);
     setFont(uiFont());
     setFixedSize(twipsToPixels(15765), twipsToPixels(8445));
-    buildControls();
+    buildHeadingAndChoices();
+    buildGridAndButtons();
+    buildStatusBar();
+    buildPanels();
+    connectSignals();
 }
 
-void CollectorForm::buildControls()
+void CollectorForm::buildHeadingAndChoices()
 {
-    auto label = [this](const QString &name, const QString &caption, const QRect &geometry) {
-        auto *l = new QLabel(caption, this);
-        l->setObjectName(name);
-        l->setGeometry(geometry);
-        return l;
-    };
-
-    auto *heading = label(u"Label1(1)"_s, u"临停费Parquell"_s, twipsRect(8700, 150, 6900, 400));
+    auto *heading = new QLabel(u"临停费Parquell"_s, this);
+    heading->setObjectName(u"Label1(1)"_s);
+    heading->setGeometry(twipsRect(8700, 150, 6900, 400));
     heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     heading->setFont(uiFont(14));
     heading->setStyleSheet(u"color: #1f4e79; font-weight: bold;"_s);
 
-    label(u"Label1(2)"_s, u"请选择部门"_s, twipsRect(60, 180, 1020, 300));
+    auto *departmentCaption = new QLabel(u"请选择部门"_s, this);
+    departmentCaption->setObjectName(u"Label1(2)"_s);
+    departmentCaption->setGeometry(twipsRect(60, 180, 1020, 300));
     m_departments = new QComboBox(this);
     m_departments->setObjectName(u"Combo1"_s);
     m_departments->setAccessibleName(u"请选择部门"_s);
     m_departments->setGeometry(twipsRect(1095, 135, 3375, 360));
 
-    label(u"Label1(0)"_s, u"部门所辖管理处"_s, twipsRect(60, 540, 2400, 285));
-    m_offices = new QListWidget(this);
+    auto *officesCaption = new QLabel(u"部门所辖管理处"_s, this);
+    officesCaption->setObjectName(u"Label1(0)"_s);
+    officesCaption->setGeometry(twipsRect(60, 540, 2400, 285));
+    m_offices = new OfficeList(this);
     m_offices->setObjectName(u"List1"_s);
     m_offices->setAccessibleName(u"部门所辖管理处"_s);
     m_offices->setGeometry(twipsRect(60, 825, 4410, 7200));
-    m_officesViewport = m_offices->viewport();
-    m_officesViewport->installEventFilter(this);
 
-    m_officeName = label(u"Label1(3)"_s, u"管理处"_s, twipsRect(4770, 270, 3900, 300));
+    m_officeName = new QLabel(u"管理处"_s, this);
+    m_officeName->setObjectName(u"Label1(3)"_s);
+    m_officeName->setGeometry(twipsRect(4770, 270, 3900, 300));
     m_officeName->setTextFormat(Qt::PlainText);
     m_officeName->setStyleSheet(u"color: #1f4e79; font-weight: bold;"_s);
+}
 
+void CollectorForm::buildGridAndButtons()
+{
     m_model = new CollectorGridModel(this);
     m_grid = new CollectorGrid(m_model, this);
     m_grid->setGeometry(twipsRect(4575, 570, 11070, 6960));
@@ -94,98 +84,42 @@ void CollectorForm::buildControls()
     m_exit = new QPushButton(u"退出"_s, this);
     m_exit->setObjectName(u"Command5"_s);
     m_exit->setGeometry(twipsRect(13605, 7680, 1365, 345));
+}
 
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(u"StatusBar1"_s);
-    m_statusBar->setSizeGripEnabled(false);
+void CollectorForm::buildStatusBar()
+{
+    m_statusBar = new FormStatusBar(this);
     const int barHeight = twipsToPixels(330);
     m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
-    const QString fixedTexts[9] = {u"操作员"_s, {}, u"部门"_s, {}, u"岗位"_s, {}, {}, {}, {}};
-    for (int i = 0; i < 9; ++i) {
-        m_panels[i] = new QLabel(fixedTexts[i], m_statusBar);
-        m_panels[i]->setObjectName(u"StatusBar1.Panel%1"_s.arg(i + 1));
-        m_panels[i]->setTextFormat(Qt::PlainText); // names from the database, never markup
-        m_panels[i]->setFrameShape(QFrame::Panel);
-        m_panels[i]->setFrameShadow(QFrame::Sunken);
-        m_panels[i]->setContentsMargins(4, 0, 4, 0);
-        m_statusBar->addWidget(m_panels[i], (i == 1 || i == 3 || i == 5 || i == 6) ? 1 : 0);
-    }
-    m_clock = new QTimer(this);
-    m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, this, &CollectorForm::updateClock);
-    m_clock->start();
-    updateClock();
+}
 
+void CollectorForm::buildPanels()
+{
     m_editor = new EditorPanel(this);
     m_editor->hide();
     m_reset = new ResetPanel(this);
     m_reset->hide();
+}
 
+void CollectorForm::connectSignals()
+{
     connect(m_departments, &QComboBox::activated, this, &CollectorForm::departmentChosen);
-    // The office list reacts like a click whenever its selection changes
-    // (keyboard or mouse) and when an entry is clicked, once per gesture.
-    connect(m_offices, &QListWidget::itemSelectionChanged, this, [this] {
-        // A selection that went away (the list refilled, say) lists nothing.
-        if (m_fillingOffices || m_offices->selectedItems().isEmpty())
-            return;
-        if (m_officePressed) {
-            m_officeChangedByPress = true;
-            return;
-        }
-        officeClicked();
-    });
-    connect(m_offices, &QListWidget::itemClicked, this, [this] {
-        if (m_skipOfficeClick) {
-            m_skipOfficeClick = false;
-            return;
-        }
-        officeClicked();
-    });
+    connect(m_offices, &OfficeList::officeChosen, this, &CollectorForm::officeClicked);
     connect(m_grid, &CollectorGrid::cellClicked, this, &CollectorForm::gridClicked);
     connect(m_grid, &CollectorGrid::cellDoubleClicked, this, &CollectorForm::gridDoubleClicked);
     connect(m_add, &QPushButton::clicked, this, &CollectorForm::addClicked);
     connect(m_exit, &QPushButton::clicked, this, &CollectorForm::exitClicked);
-    connect(m_editor->save, &QPushButton::clicked, this, &CollectorForm::saveClicked);
+    connect(m_editor, &EditorPanel::saveRequested, this, &CollectorForm::saveClicked);
     connect(m_editor, &PanelFrame::closeRequested, this, &CollectorForm::closeEditor);
-    connect(m_reset->reset, &QPushButton::clicked, this, &CollectorForm::resetClicked);
+    connect(m_reset, &ResetPanel::resetRequested, this, &CollectorForm::resetClicked);
     connect(m_reset, &PanelFrame::closeRequested, this, &CollectorForm::closeReset);
-}
-
-bool CollectorForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_officesViewport) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_officePressed = true;
-            m_officeChangedByPress = false;
-            m_skipOfficeClick = false;
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            m_officePressed = false;
-            if (m_officeChangedByPress) {
-                // The selection moved under the mouse: list the office now and
-                // ignore the click that the release may still report.
-                m_officeChangedByPress = false;
-                m_skipOfficeClick = true;
-                officeClicked();
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void CollectorForm::updateClock()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    m_panels[7]->setText(now.toString(u"yyyy-MM-dd"_s));
-    m_panels[8]->setText(now.toString(u"HH:mm:ss"_s));
 }
 
 void CollectorForm::load()
 {
     const Session &session = currentSession();
-    m_panels[1]->setText(session.EmployeeName);
-    m_panels[3]->setText(session.DeptName);
-    m_panels[5]->setText(session.PostName);
-    m_editor->male->setChecked(true);
+    m_statusBar->setSession(session.EmployeeName, session.DeptName, session.PostName);
+    m_editor->chooseMale();
     m_model->clear();
     m_state.formLoaded();
     applyState();
@@ -195,18 +129,13 @@ void CollectorForm::load()
     if (m_store.checkSpecialRight(session.DeptCode, session.PostCode, &m_allDepartments, &error) != ReadOutcome::Complete
         || m_store.loadDepartments(m_allDepartments, session.DeptCode, &departments, &error) != ReadOutcome::Complete) {
         m_departments->clear();
-        showError(error);
+        reportError(error);
         return;
     }
     m_departments->clear();
     for (const CodeAndName &department : std::as_const(departments))
         m_departments->addItem(ListEntry::text(department.code, department.name), department.code);
     m_departments->setCurrentIndex(-1);
-}
-
-void CollectorForm::showError(const DbError &error)
-{
-    inform(u"错误号: "_s + QString::number(error.number) + u" 错误描述: "_s + elideForMessage(error.description));
 }
 
 void CollectorForm::applyState()
@@ -241,49 +170,39 @@ void CollectorForm::departmentChosen(int index)
     const ReadOutcome outcome = m_store.loadOffices(departmentCode, &offices, &error);
     // A query that failed keeps the previous offices; a read that failed
     // keeps the offices read before it.
-    if (outcome != ReadOutcome::Failed) {
-        m_fillingOffices = true;
-        m_offices->clear();
-        for (const CodeAndName &office : std::as_const(offices)) {
-            auto *item = new QListWidgetItem(ListEntry::text(office.code, office.name), m_offices);
-            item->setData(OfficeCodeRole, office.code);
-            item->setData(OfficeNameRole, office.name);
-        }
-        m_offices->setCurrentRow(-1);
-        m_fillingOffices = false;
-    }
-    if (outcome != ReadOutcome::Complete) {
-        showError(error);
+    if (outcome != ReadOutcome::Failed)
+        m_offices->setOffices(offices);
+    if (!reportRead(outcome, error))
         return;
-    }
     m_model->clear();
 }
 
 std::optional<QString> CollectorForm::selectedOfficeCode() const
 {
-    const QListWidgetItem *item = m_offices->currentItem();
-    if (!item || !item->isSelected())
+    const std::optional<CodeAndName> office = m_offices->chosenOffice();
+    if (!office)
         return std::nullopt;
-    return item->data(OfficeCodeRole).toString();
+    return office->code;
 }
 
 void CollectorForm::officeClicked()
 {
     if (m_offices->count() == 0)
         return;
-    const QListWidgetItem *item = m_offices->currentItem();
-    if (!item || !item->isSelected()) {
-        inform(u"请选择管理处！"_s);
+    const std::optional<CodeAndName> office = m_offices->chosenOffice();
+    if (!office) {
+        inform(FormMessages::chooseOffice);
         return;
     }
-    m_officeName->setText(item->data(OfficeNameRole).toString());
+    m_officeName->setText(office->name);
     m_model->clear();
 
     DbError error;
     QList<Collector> rows;
-    if (m_store.loadCollectors(item->data(OfficeCodeRole).toString(), false, &rows, &error) != ReadOutcome::Complete) {
+    const ReadOutcome outcome = m_store.loadCollectors(office->code, false, &rows, &error);
+    if (outcome != ReadOutcome::Complete) {
         fillGrid(std::move(rows));
-        showError(error);
+        reportError(error);
         return;
     }
     if (rows.isEmpty()) {
@@ -310,7 +229,7 @@ void CollectorForm::reloadCollectors()
 {
     const std::optional<QString> office = selectedOfficeCode();
     if (!office) {
-        showError(RuntimeErrors::invalidArgument());
+        reportError(RuntimeErrors::invalidArgument());
         return;
     }
     DbError error;
@@ -320,21 +239,18 @@ void CollectorForm::reloadCollectors()
     // keeps the rows read before it.
     if (outcome != ReadOutcome::Failed)
         fillGrid(std::move(rows));
-    if (outcome != ReadOutcome::Complete)
-        showError(error);
+    reportRead(outcome, error);
 }
 
 void CollectorForm::addClicked()
 {
     const bool gridEmpty = m_model->rowCount() == 0;
     if (gridEmpty || !m_state.isAdding()) {
-        m_editor->clearFields();
-        m_editor->title->setText(EditorPanel::addTitle);
-        m_editor->account->setText(EditorPanel::generatedAccount);
+        m_editor->startAdding();
         m_state.startAdding();
         applyState();
         showPanel(m_editor);
-        m_editor->name->setFocus();
+        m_editor->focusField(EditorPanel::Field::Name);
         return;
     }
     m_state.cancelAdding();
@@ -350,48 +266,25 @@ void CollectorForm::gridClicked(int row, int column)
     if (column == CollectorGridModel::StatusAction) {
         DbError error;
         if (!collector.terminated) {
-            if (messageBoxes().ask(MessageTitles::system, u"您确定要终止【"_s + elideForMessage(collector.name) + u"】的POS机收费资格吗？"_s)) {
-                switch (m_store.terminate(collector, currentSession().EmployeeName, QDateTime::currentDateTime(), &error)) {
-                case WriteOutcome::Written:
-                    inform(u"终止收费人员成功！"_s);
-                    m_model->setTerminated(row, true);
-                    break;
-                case WriteOutcome::NotWritten:
-                    inform(EditorMessages::notApplied);
-                    break;
-                case WriteOutcome::Failed:
-                    showError(error);
-                    break;
-                }
-            }
-        } else if (messageBoxes().ask(MessageTitles::system,
-                                      u"您确定要恢复【"_s + elideForMessage(collector.name) + u"】的POS机收费资格吗？"_s)) {
-            switch (m_store.restore(collector, &error)) {
-            case WriteOutcome::Written:
-                inform(u"恢复收费人员成功！"_s);
-                m_model->setTerminated(row, false);
-                break;
-            case WriteOutcome::NotWritten:
-                inform(EditorMessages::notApplied);
-                break;
-            case WriteOutcome::Failed:
-                showError(error);
-                break;
-            }
+            if (confirm(FormMessages::askTerminate(collector.name))
+                && reportWrite(m_store.terminate(collector, currentSession().EmployeeName, QDateTime::currentDateTime(),
+                                                 &error),
+                               error, FormMessages::terminated))
+                m_model->setTerminated(row, true);
+        } else if (confirm(FormMessages::askRestore(collector.name))
+                   && reportWrite(m_store.restore(collector, &error), error, FormMessages::restored)) {
+            m_model->setTerminated(row, false);
         }
     } else if (column == CollectorGridModel::ResetAction) {
         if (collector.terminated) {
-            inform(u"账号【"_s + elideForMessage(collector.account) + u' ' + elideForMessage(collector.name) + u"】已被终止，无需重置口令！"_s);
+            inform(FormMessages::alreadyTerminated(collector.account, collector.name));
         } else {
             m_resetRow = row;
             m_state.startResetting();
             applyState();
-            m_reset->account->setText(collector.account);
-            m_reset->name->setText(collector.name);
-            m_reset->oldPassword->setText(collector.password);
-            m_reset->newPassword->clear();
+            m_reset->showCollector(collector);
             showPanel(m_reset);
-            m_reset->newPassword->setFocus();
+            m_reset->focusNewPassword();
         }
     }
     m_grid->highlightRow(row, 0);
@@ -406,81 +299,70 @@ void CollectorForm::gridDoubleClicked(int row, int)
     const int current = m_grid->currentIndex().row();
     const Collector &collector = m_model->collector(current);
     m_editing = collector;
-    m_editor->title->setText(EditorPanel::editTitle);
     m_state.startEditing();
     applyState();
     showPanel(m_editor);
-    m_editor->showStored(m_model->cellText(current, CollectorGridModel::Account),
-                         m_model->cellText(current, CollectorGridModel::Name),
-                         m_model->cellText(current, CollectorGridModel::IdNumber),
-                         m_model->cellText(current, CollectorGridModel::Password));
-    if (m_model->cellText(current, CollectorGridModel::Sex) == u"男"_s)
-        m_editor->male->setChecked(true);
-    else
-        m_editor->female->setChecked(true);
-    m_editor->name->setFocus();
+    m_editor->showCollector(collector);
+    m_editor->focusField(EditorPanel::Field::Name);
+}
+
+bool CollectorForm::refuseUnstorable(const CollectorInput &input)
+{
+    const auto unstorable = m_store.findUnstorable(input);
+    if (!unstorable)
+        return false;
+    using Field = CollectorStore::Unstorable::Field;
+    const QString caption = unstorable->field == Field::Name       ? u"姓名"_s
+                            : unstorable->field == Field::IdNumber ? u"身份证"_s
+                                                                   : u"口令"_s;
+    inform(EditorMessages::unstorable(caption, unstorable->character));
+    m_editor->focusField(unstorable->field == Field::Name       ? EditorPanel::Field::Name
+                         : unstorable->field == Field::IdNumber ? EditorPanel::Field::IdNumber
+                                                                : EditorPanel::Field::Password);
+    return true;
+}
+
+// The add or the edit; tells the user when it did not happen.
+bool CollectorForm::writeEditor(const CollectorInput &input)
+{
+    DbError error;
+    if (!m_state.isAdding())
+        return reportWrite(m_store.edit(m_editing, input, &error), error);
+    QString account;
+    switch (m_store.add(input, &account, &error)) {
+    case CollectorStore::AddOutcome::Added:
+        return true;
+    case CollectorStore::AddOutcome::AccountsExhausted:
+        inform(EditorMessages::accountsExhausted);
+        return false;
+    case CollectorStore::AddOutcome::Failed:
+        reportError(error);
+        return false;
+    }
+    return false;
 }
 
 void CollectorForm::saveClicked()
 {
-    const EditorCheck check =
-        EditorCheck::run(selectedOfficeCode(), m_editor->name->text(), m_editor->idNumber->text());
+    CollectorInput input = m_editor->input();
+    const EditorCheck check = EditorCheck::run(selectedOfficeCode(), input.name, input.idNumber);
     if (check.error.isSet) {
-        showError(check.error);
+        reportError(check.error);
         return;
     }
     if (!check.ok) {
         inform(check.message);
-        (check.focus == EditorCheck::Field::Name ? m_editor->name : m_editor->idNumber)->setFocus();
+        m_editor->focusField(check.focus == EditorCheck::Field::Name ? EditorPanel::Field::Name
+                                                                      : EditorPanel::Field::IdNumber);
         return;
     }
-
-    CollectorInput input;
     input.officeCode = check.officeCode;
-    input.name = m_editor->name->text();
-    input.idNumber = m_editor->idNumber->text();
-    input.male = m_editor->male->isChecked();
-    input.password = m_editor->password->text();
-    if (const auto unstorable = m_store.findUnstorable(input)) {
-        using Field = CollectorStore::Unstorable::Field;
-        QLineEdit *field = unstorable->field == Field::Name       ? m_editor->name
-                           : unstorable->field == Field::IdNumber ? m_editor->idNumber
-                                                                  : m_editor->password;
-        const QString caption = unstorable->field == Field::Name       ? u"姓名"_s
-                                : unstorable->field == Field::IdNumber ? u"身份证"_s
-                                                                       : u"口令"_s;
-        inform(EditorMessages::unstorable(caption, unstorable->character));
-        field->setFocus();
+    if (refuseUnstorable(input))
         return;
-    }
 
-    DbError error;
     const bool adding = m_state.isAdding();
-    if (adding) {
-        QString account;
-        switch (m_store.add(input, &account, &error)) {
-        case CollectorStore::AddOutcome::Added:
-            break;
-        case CollectorStore::AddOutcome::AccountsExhausted:
-            inform(EditorMessages::accountsExhausted);
-            return;
-        case CollectorStore::AddOutcome::Failed:
-            showError(error);
-            return;
-        }
-    } else {
-        switch (m_store.edit(m_editing, input, &error)) {
-        case WriteOutcome::Written:
-            break;
-        case WriteOutcome::NotWritten:
-            inform(EditorMessages::notApplied);
-            return;
-        case WriteOutcome::Failed:
-            showError(error);
-            return;
-        }
-    }
-
+    if (!writeEditor(input))
+        return;
     inform(EditorMessages::saved);
     reloadCollectors();
     if (adding && m_model->rowCount() > 0) {
@@ -493,30 +375,22 @@ void CollectorForm::saveClicked()
 
 void CollectorForm::resetClicked()
 {
-    if (!messageBoxes().ask(MessageTitles::system, u"您确定要重置口令吗？"_s))
+    if (!confirm(FormMessages::askReset))
         return;
     if (m_resetRow < 0 || m_resetRow >= m_model->rowCount())
         return;
-    DbError error;
-    QString stored;
-    const QString typed = m_reset->newPassword->text();
+    const QString typed = m_reset->newPassword();
     if (QString missing; !m_store.canStore(typed, &missing)) {
         inform(EditorMessages::unstorable(u"新口令"_s, missing));
-        m_reset->newPassword->setFocus();
+        m_reset->focusNewPassword();
         return;
     }
-    switch (m_store.resetPassword(m_model->collector(m_resetRow), typed, &stored, &error)) {
-    case WriteOutcome::Written:
-        inform(u"口令重置成功！"_s);
+    DbError error;
+    QString stored;
+    if (reportWrite(m_store.resetPassword(m_model->collector(m_resetRow), typed, &stored, &error), error,
+                    FormMessages::resetDone)) {
         m_model->setPassword(m_resetRow, stored);
         closeReset();
-        break;
-    case WriteOutcome::NotWritten:
-        inform(EditorMessages::notApplied);
-        break;
-    case WriteOutcome::Failed:
-        showError(error);
-        break;
     }
 }
 

@@ -9,23 +9,18 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QPushButton;
-class QStatusBar;
-class QTimer;
 class CollectorGrid;
 class CollectorGridModel;
 class EditorPanel;
+class FormStatusBar;
+class OfficeList;
 class ResetPanel;
 
 // The collector form: choose a department and an office, then list, add,
 // edit, terminate, restore and reset the password of its fee collectors.
 class CollectorForm : public QWidget
 {
-    // Office list entries keep their code and name apart from the caption.
-    static constexpr int OfficeCodeRole = Qt::UserRole;
-    static constexpr int OfficeNameRole = Qt::UserRole + 1;
-
     Q_OBJECT
 public:
     explicit CollectorForm(QWidget *parent = nullptr);
@@ -54,21 +49,24 @@ public:
     CollectorGrid *grid() const { return m_grid; }
     EditorPanel *editor() const { return m_editor; }
     ResetPanel *resetPanel() const { return m_reset; }
+    FormStatusBar *statusBar() const { return m_statusBar; }
     CollectorStore &store() { return m_store; }
 
 signals:
     void closeRequested();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void buildControls();
+    void buildHeadingAndChoices();
+    void buildGridAndButtons();
+    void buildStatusBar();
+    void buildPanels();
+    void connectSignals();
+
     void applyState();
     void fillGrid(QList<Collector> rows);
-    void showError(const DbError &error);
     void showPanel(QWidget *panel);
-    void updateClock();
+    bool refuseUnstorable(const CollectorInput &input);
+    bool writeEditor(const CollectorInput &input);
     // The code of the office chosen in the list, none when nothing is chosen.
     std::optional<QString> selectedOfficeCode() const;
 
@@ -77,24 +75,15 @@ private:
     bool m_allDepartments = false;
     Collector m_editing; // the row as the editor found it
     int m_resetRow = -1;
-    // A mouse press on the office list changes the selection before the
-    // button is released; the office is listed once, at the release.
-    bool m_officePressed = false;
-    bool m_officeChangedByPress = false;
-    bool m_skipOfficeClick = false;
-    bool m_fillingOffices = false;
 
     QComboBox *m_departments = nullptr;
-    QListWidget *m_offices = nullptr;
-    QWidget *m_officesViewport = nullptr; // watched for the office list's mouse presses
+    OfficeList *m_offices = nullptr;
     QLabel *m_officeName = nullptr;
     CollectorGridModel *m_model = nullptr;
     CollectorGrid *m_grid = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_exit = nullptr;
-    QStatusBar *m_statusBar = nullptr;
-    QLabel *m_panels[9] = {};
-    QTimer *m_clock = nullptr;
+    FormStatusBar *m_statusBar = nullptr;
     EditorPanel *m_editor = nullptr;
     ResetPanel *m_reset = nullptr;
 };

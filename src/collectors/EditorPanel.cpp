@@ -27,75 +27,117 @@ QLineEdit *field(const QString &name, const QString &accessible, const QRect &ge
 EditorPanel::EditorPanel(QWidget *parent)
     : PanelFrame(u"Picture1"_s, u":/images/editor_background.png"_s, u"Image1"_s, parent)
 {
-    title = addLabel(u"Label2(0)"_s, addTitle, QRect(14, 5, 300, 22));
-    title->setStyleSheet(u"color: white; font-weight: bold;"_s);
+    m_title = addLabel(u"Label2(0)"_s, addTitle, QRect(14, 5, 300, 22));
+    m_title->setStyleSheet(u"color: white; font-weight: bold;"_s);
 
     const int labelX = 40, fieldX = 112, fieldW = 200, rowH = 24;
     addLabel(u"Label2(1)"_s, u"账号"_s, QRect(labelX, 48, 64, rowH));
-    account = field(u"Text1(0)"_s, u"账号"_s, QRect(fieldX, 48, fieldW, rowH), this);
-    account->setReadOnly(true);
-    account->setFocusPolicy(Qt::ClickFocus);
-    account->setStyleSheet(u"QLineEdit { color: rgb(128, 128, 128); }"_s);
+    m_account = field(u"Text1(0)"_s, u"账号"_s, QRect(fieldX, 48, fieldW, rowH), this);
+    m_account->setReadOnly(true);
+    m_account->setFocusPolicy(Qt::ClickFocus);
+    m_account->setStyleSheet(u"QLineEdit { color: rgb(128, 128, 128); }"_s);
 
     addLabel(u"Label2(2)"_s, u"姓名"_s, QRect(labelX, 84, 64, rowH));
-    name = field(u"Text1(1)"_s, u"姓名"_s, QRect(fieldX, 84, fieldW, rowH), this);
+    m_name = field(u"Text1(1)"_s, u"姓名"_s, QRect(fieldX, 84, fieldW, rowH), this);
     auto *required = addLabel(u"Label2(3)"_s, u"(必填项)"_s, QRect(fieldX + fieldW + 6, 84, 70, rowH));
     required->setStyleSheet(u"color: rgb(192, 0, 0);"_s);
 
     addLabel(u"Label2(4)"_s, u"身份证"_s, QRect(labelX, 120, 64, rowH));
-    idNumber = field(u"Text1(2)"_s, u"身份证"_s, QRect(fieldX, 120, fieldW, rowH), this);
-    idNumber->setMaxLength(idNumberLimit);
-    keepWholeCharacters(idNumber);
+    m_idNumber = field(u"Text1(2)"_s, u"身份证"_s, QRect(fieldX, 120, fieldW, rowH), this);
+    m_idNumber->setMaxLength(idNumberLimit);
+    keepWholeCharacters(m_idNumber);
 
     addLabel(u"Label2(5)"_s, u"性别"_s, QRect(labelX, 156, 64, rowH));
-    male = new QRadioButton(u"男"_s, this);
-    male->setObjectName(u"Option1"_s);
-    male->setGeometry(fieldX, 156, 60, rowH);
-    female = new QRadioButton(u"女"_s, this);
-    female->setObjectName(u"Option2"_s);
-    female->setGeometry(fieldX + 70, 156, 60, rowH);
+    m_male = new QRadioButton(u"男"_s, this);
+    m_male->setObjectName(u"Option1"_s);
+    m_male->setGeometry(fieldX, 156, 60, rowH);
+    m_female = new QRadioButton(u"女"_s, this);
+    m_female->setObjectName(u"Option2"_s);
+    m_female->setGeometry(fieldX + 70, 156, 60, rowH);
     auto *sex = new QButtonGroup(this);
-    sex->addButton(male);
-    sex->addButton(female);
-    male->setChecked(true);
+    sex->addButton(m_male);
+    sex->addButton(m_female);
+    m_male->setChecked(true);
 
     addLabel(u"Label2(6)"_s, u"口令"_s, QRect(labelX, 192, 64, rowH));
-    password = field(u"Text1(3)"_s, u"口令"_s, QRect(fieldX, 192, fieldW, rowH), this);
-    password->setMaxLength(passwordLimit);
-    keepWholeCharacters(password);
+    m_password = field(u"Text1(3)"_s, u"口令"_s, QRect(fieldX, 192, fieldW, rowH), this);
+    m_password->setMaxLength(passwordLimit);
+    keepWholeCharacters(m_password);
 
-    save = new QPushButton(u"保存"_s, this);
-    save->setObjectName(u"Command2"_s);
-    save->setGeometry(fieldX, 236, 88, 28);
-    closeButton = new QPushButton(u"关闭"_s, this);
-    closeButton->setObjectName(u"Command3"_s);
-    closeButton->setGeometry(fieldX + 112, 236, 88, 28);
+    m_save = new QPushButton(u"保存"_s, this);
+    m_save->setObjectName(u"Command2"_s);
+    m_save->setGeometry(fieldX, 236, 88, 28);
+    m_close = new QPushButton(u"关闭"_s, this);
+    m_close->setObjectName(u"Command3"_s);
+    m_close->setGeometry(fieldX + 112, 236, 88, 28);
 
-    setTabOrder(name, idNumber);
-    setTabOrder(idNumber, male);
-    setTabOrder(male, password);
-    setTabOrder(password, save);
-    setTabOrder(save, closeButton);
+    setTabOrder(m_name, m_idNumber);
+    setTabOrder(m_idNumber, m_male);
+    setTabOrder(m_male, m_password);
+    setTabOrder(m_password, m_save);
+    setTabOrder(m_save, m_close);
 
-    connect(closeButton, &QPushButton::clicked, this, &PanelFrame::closeRequested);
+    connect(m_close, &QPushButton::clicked, this, &PanelFrame::closeRequested);
+    connect(m_save, &QPushButton::clicked, this, &EditorPanel::saveRequested);
 }
 
 void EditorPanel::clearFields()
 {
-    name->clear();
-    idNumber->clear();
-    password->clear();
-    idNumber->setMaxLength(idNumberLimit);
-    password->setMaxLength(passwordLimit);
+    m_name->clear();
+    m_idNumber->clear();
+    m_password->clear();
+    m_idNumber->setMaxLength(idNumberLimit);
+    m_password->setMaxLength(passwordLimit);
 }
 
-void EditorPanel::showStored(const QString &accountText, const QString &nameText, const QString &idNumberText,
-                             const QString &passwordText)
+void EditorPanel::startAdding()
 {
-    idNumber->setMaxLength(std::max(idNumberLimit, int(idNumberText.size())));
-    password->setMaxLength(std::max(passwordLimit, int(passwordText.size())));
-    account->setText(accountText);
-    name->setText(nameText);
-    idNumber->setText(idNumberText);
-    password->setText(passwordText);
+    clearFields();
+    m_title->setText(addTitle);
+    m_account->setText(generatedAccount);
+}
+
+void EditorPanel::showCollector(const Collector &collector)
+{
+    m_title->setText(editTitle);
+    m_idNumber->setMaxLength(std::max(idNumberLimit, int(collector.idNumber.size())));
+    m_password->setMaxLength(std::max(passwordLimit, int(collector.password.size())));
+    m_account->setText(collector.account);
+    m_name->setText(collector.name);
+    m_idNumber->setText(collector.idNumber);
+    m_password->setText(collector.password);
+    if (collector.sexText() == u"男"_s)
+        m_male->setChecked(true);
+    else
+        m_female->setChecked(true);
+}
+
+void EditorPanel::chooseMale()
+{
+    m_male->setChecked(true);
+}
+
+CollectorInput EditorPanel::input() const
+{
+    CollectorInput in;
+    in.name = m_name->text();
+    in.idNumber = m_idNumber->text();
+    in.male = m_male->isChecked();
+    in.password = m_password->text();
+    return in;
+}
+
+void EditorPanel::focusField(Field field)
+{
+    switch (field) {
+    case Field::Name:
+        m_name->setFocus();
+        break;
+    case Field::IdNumber:
+        m_idNumber->setFocus();
+        break;
+    case Field::Password:
+        m_password->setFocus();
+        break;
+    }
 }

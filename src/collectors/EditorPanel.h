@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PanelFrame.h"
+#include "collectors/Collector.h"
+#include "collectors/PanelFrame.h"
 
 class QLineEdit;
 class QPushButton;
@@ -11,24 +12,23 @@ class EditorPanel : public PanelFrame
 {
     Q_OBJECT
 public:
+    enum class Field { Name, IdNumber, Password };
+
     explicit EditorPanel(QWidget *parent);
 
-    QLabel *title = nullptr;           // Label2(0)
-    QLineEdit *account = nullptr;      // Text1(0), locked
-    QLineEdit *name = nullptr;         // Text1(1)
-    QLineEdit *idNumber = nullptr;     // Text1(2)
-    QLineEdit *password = nullptr;     // Text1(3)
-    QRadioButton *male = nullptr;      // Option1
-    QRadioButton *female = nullptr;    // Option2
-    QPushButton *save = nullptr;       // Command2
-    QPushButton *closeButton = nullptr; // Command3
+    // Ready for a new collector: the add title, the account to be generated,
+    // empty name, identity number and password; the sex stays as chosen.
+    void startAdding();
+    // A collector's stored values for editing. Values longer than can be
+    // typed (written by other programs) are shown whole, so that saving does
+    // not cut them.
+    void showCollector(const Collector &collector);
+    // Male, as the form starts.
+    void chooseMale();
 
-    // Empties name, identity number and password; the sex stays as chosen.
-    void clearFields();
-    // Shows a collector's stored values for editing. Values longer than can
-    // be typed (written by other programs) are shown whole, so that saving
-    // does not cut them.
-    void showStored(const QString &account, const QString &name, const QString &idNumber, const QString &password);
+    // What the panel holds; the office is the form's to fill.
+    CollectorInput input() const;
+    void focusField(Field field);
 
     static constexpr int idNumberLimit = 18;
     static constexpr int passwordLimit = 30;
@@ -36,4 +36,20 @@ public:
     static const QString addTitle;
     static const QString editTitle;
     static const QString generatedAccount;
+
+signals:
+    void saveRequested();
+
+private:
+    void clearFields();
+
+    QLabel *m_title = nullptr;          // Label2(0)
+    QLineEdit *m_account = nullptr;     // Text1(0), locked
+    QLineEdit *m_name = nullptr;        // Text1(1)
+    QLineEdit *m_idNumber = nullptr;    // Text1(2)
+    QLineEdit *m_password = nullptr;    // Text1(3)
+    QRadioButton *m_male = nullptr;     // Option1
+    QRadioButton *m_female = nullptr;   // Option2
+    QPushButton *m_save = nullptr;      // Command2
+    QPushButton *m_close = nullptr;     // Command3
 };

@@ -31,19 +31,38 @@ ResetPanel::ResetPanel(QWidget *parent)
             fields[i]->setStyleSheet(u"QLineEdit { color: rgb(96, 96, 96); background: #f0f0f0; }"_s);
         }
     }
-    account = fields[0];
-    name = fields[1];
-    oldPassword = fields[2];
-    newPassword = fields[3];
-    newPassword->setMaxLength(30);
-    keepWholeCharacters(newPassword);
+    m_account = fields[0];
+    m_name = fields[1];
+    m_oldPassword = fields[2];
+    m_newPassword = fields[3];
+    m_newPassword->setMaxLength(30);
+    keepWholeCharacters(m_newPassword);
 
-    reset = new QPushButton(u"重置"_s, this);
-    reset->setObjectName(u"Command4"_s);
-    reset->setGeometry(fieldX, 216, 88, 28);
-    closeButton = new QPushButton(u"关闭"_s, this);
-    closeButton->setObjectName(u"Command6"_s);
-    closeButton->setGeometry(fieldX + 112, 216, 88, 28);
+    m_reset = new QPushButton(u"重置"_s, this);
+    m_reset->setObjectName(u"Command4"_s);
+    m_reset->setGeometry(fieldX, 216, 88, 28);
+    m_close = new QPushButton(u"关闭"_s, this);
+    m_close->setObjectName(u"Command6"_s);
+    m_close->setGeometry(fieldX + 112, 216, 88, 28);
 
-    connect(closeButton, &QPushButton::clicked, this, &PanelFrame::closeRequested);
+    connect(m_close, &QPushButton::clicked, this, &PanelFrame::closeRequested);
+    connect(m_reset, &QPushButton::clicked, this, &ResetPanel::resetRequested);
+}
+
+void ResetPanel::showCollector(const Collector &collector)
+{
+    m_account->setText(collector.account);
+    m_name->setText(collector.name);
+    m_oldPassword->setText(collector.password);
+    m_newPassword->clear();
+}
+
+QString ResetPanel::newPassword() const
+{
+    return m_newPassword->text();
+}
+
+void ResetPanel::focusNewPassword()
+{
+    m_newPassword->setFocus();
 }

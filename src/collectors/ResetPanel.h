@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PanelFrame.h"
+#include "collectors/Collector.h"
+#include "collectors/PanelFrame.h"
 
 class QLineEdit;
 class QPushButton;
@@ -12,10 +13,19 @@ class ResetPanel : public PanelFrame
 public:
     explicit ResetPanel(QWidget *parent);
 
-    QLineEdit *account = nullptr;     // Text2(0), locked
-    QLineEdit *name = nullptr;        // Text2(1), locked
-    QLineEdit *oldPassword = nullptr; // Text2(2), locked
-    QLineEdit *newPassword = nullptr; // Text2(3)
-    QPushButton *reset = nullptr;     // Command4
-    QPushButton *closeButton = nullptr; // Command6
+    // The collector whose password is reset; the new password starts empty.
+    void showCollector(const Collector &collector);
+    QString newPassword() const;
+    void focusNewPassword();
+
+signals:
+    void resetRequested();
+
+private:
+    QLineEdit *m_account = nullptr;     // Text2(0), locked
+    QLineEdit *m_name = nullptr;        // Text2(1), locked
+    QLineEdit *m_oldPassword = nullptr; // Text2(2), locked
+    QLineEdit *m_newPassword = nullptr; // Text2(3)
+    QPushButton *m_reset = nullptr;     // Command4
+    QPushButton *m_close = nullptr;     // Command6
 };

@@ -132,6 +132,7 @@ void Database::dropConnection()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
+    m_inTransaction = false;
     m_sqliteFile.clear();
     m_sqlServer = false;
     m_suspect = false;
@@ -376,11 +377,22 @@ qint64 Database::execute(const QString &sql, const QVariantList &values, DbError
             return -1;
         return affected < 0 ? rowsUnknown : affected;
     }
-    QSqlQuery *query = start(sql, values, error);
-    if (!query)
+    // A write on SQLite takes the write lock first, waiting for another
+    // workstation's lock to go: a statement that starts as a reader and then
+    // wants to write would be refused at once where two such meet.
+    const bool ownTransaction = !m_inTransaction;
+    if (ownTransaction && !begin(error))
         return -1;
+    QSqlQuery *query = start(sql, values, error);
+    if (!query) {
+        if (ownTransaction)
+            rollback();
+        return -1;
+    }
     const qint64 affected = query->numRowsAffected();
     release(*query, sql, false);
+    if (ownTransaction && !commit(error))
+        return -1;
     return affected < 0 ? rowsUnknown : affected;
 }
 
@@ -396,6 +408,7 @@ bool Database::begin(DbError *error)
             noteFailure();
             return false;
         }
+        m_inTransaction = true;
         return true;
     }
     QSqlQuery begin(db);
@@ -404,12 +417,14 @@ bool Database::begin(DbError *error)
             *error = DbError::fromSql(begin.lastError());
         return false;
     }
+    m_inTransaction = true;
     return true;
 }
 
 bool Database::commit(DbError *error)
 {
     QSqlDatabase db = connection();
+    m_inTransaction = false;
     bool committed;
     if (m_sqlServer) {
         committed = db.commit();
@@ -433,6 +448,7 @@ bool Database::commit(DbError *error)
 
 void Database::rollback()
 {
+    m_inTransaction = false;
     QSqlDatabase db = connection();
     if (!db.isOpen())
         return;

@@ -97,6 +97,7 @@ private:
     int m_codePage = 0;   // SQL Server: the database's code page; 0 when not limited
     bool m_sqlServer = false;
     bool m_suspect = false; // a statement failed: check the link before the next one
+    bool m_inTransaction = false;
     qint64 m_statements = 0;
     // SQLite statements kept prepared for reuse.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;

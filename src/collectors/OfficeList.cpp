@@ -1,0 +1,88 @@
+#include "collectors/OfficeList.h"
+
+#include "collectors/ListEntry.h"
+
+#include <QEvent>
+
+OfficeList::OfficeList(QWidget *parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemSelectionChanged, this, &OfficeList::selectionMoved);
+    connect(this, &QListWidget::itemClicked, this, &OfficeList::clicked);
+}
+
+void OfficeList::setOffices(const QList<CodeAndName> &offices)
+{
+    m_filling = true;
+    clear();
+    for (const CodeAndName &office : offices) {
+        auto *item = new QListWidgetItem(ListEntry::text(office.code, office.name), this);
+        item->setData(CodeRole, office.code);
+        item->setData(NameRole, office.name);
+    }
+    setCurrentRow(-1);
+    m_filling = false;
+}
+
+std::optional<CodeAndName> OfficeList::chosenOffice() const
+{
+    const QListWidgetItem *item = currentItem();
+    if (!item || !item->isSelected())
+        return std::nullopt;
+    return CodeAndName{item->data(CodeRole).toString(), item->data(NameRole).toString()};
+}
+
+void OfficeList::selectionMoved()
+{
+    // A selection that went away (the list refilled, say) chooses nothing.
+    if (m_filling || selectedItems().isEmpty())
+        return;
+    if (m_pressed) {
+        m_changedByPress = true;
+        return;
+    }
+    emit officeChosen();
+}
+
+void OfficeList::clicked()
+{
+    if (m_skipClick) {
+        m_skipClick = false;
+        return;
+    }
+    emit officeChosen();
+}
+
+bool OfficeList::viewportEvent(QEvent *event)
+{
+    // A mouse press changes the selection before the button is released; the
+    // office is chosen once, at the release.
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressed = true;
+        m_changedByPress = false;
+        m_skipClick = false;
+    }
+    const bool handled = QListWidget::viewportEvent(event);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_pressed = false;
+        if (m_changedByPress) {
+            // Chosen now; the click that the release may still report is the
+            // same gesture.
+            m_changedByPress = false;
+            m_skipClick = true;
+            emit officeChosen();
+        }
+    }
+    return handled;
+}
+
+QItemSelectionModel::SelectionFlags OfficeList::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    // A single-choice list cannot be emptied by a click: Ctrl+click on the
+    // chosen office keeps it chosen, as a plain click would.
+    if (flags.testFlag(QItemSelectionModel::Deselect) || flags.testFlag(QItemSelectionModel::Toggle))
+        flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}
