@@ -112,6 +112,7 @@ int main(int argc, char *argv[])
     } else {
         auto *login = new LoginDialog(LoginDialog::Mode::StartUp);
         login->setAttribute(Qt::WA_DeleteOnClose);
+        openMainWindowOnSignIn(login);
         login->show();
     }
     // For start-up measurements: end as soon as the first window is shown.

@@ -140,6 +140,7 @@ private slots:
     void officeClickListsCollectors();
     void officeWithoutCollectorsOpensAddEditor();
     void officeCodeWithBlankIsKeptWhole();
+    void ctrlClickKeepsTheListedOffice();
     void officeListReactsOncePerClickAndToKeys();
 
     void statusCellClick_data();
@@ -485,6 +486,28 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('0
     QCOMPARE(m_db->scalar(u"SELECT 管理处 FROM 临停收费员 WHERE 姓名 = 'B座二号'"_s).toString(), u"0101 B"_s);
     QCOMPARE(m_db->scalar(u"SELECT count(*) FROM 临停收费员 WHERE 管理处 = '0101'"_s).toInt(),
              int(office0101Rows.size()));
+}
+
+void TestCollectorForm::ctrlClickKeepsTheListedOffice()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QCOMPARE(gridRows(), office0101Rows);
+
+    // A single-choice list cannot be emptied by a click.
+    QListWidget *list = offices();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(0)).center());
+    QVERIFY(list->item(0)->isSelected());
+    QCOMPARE(shown(), QStringList());
+    QCOMPARE(gridRows(), office0101Rows);
+
+    // So a save afterwards is a save, not a run-time error.
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(1)->setText(u"新来的"_s);
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(shown(), QStringList{u"tell/information [系统提示] POS机收费员已保存！"_s});
 }
 
 void TestCollectorForm::officeWithoutCollectorsOpensAddEditor()

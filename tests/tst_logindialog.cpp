@@ -47,6 +47,9 @@ INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日
 INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E03', 'P01', 1, NULL);
 INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E05', 'P01', 1, NULL);
 INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E05', 'P02', NULL, NULL);
+INSERT INTO 员工档案 VALUES ('E08', '赵八', 'pw8', NULL);
+INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E08', 'P01', 0, NULL);
+INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E08', 'P02', 1, NULL);
 )"_s;
 
 const QStringList e01Session{u"E01"_s, u"张一"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
@@ -113,6 +116,7 @@ private slots:
     void onePostSignsInTrimmed();
     void twoPostsShowTheList();
     void doubleClickChoosesThatPost();
+    void listStartsOnTheMainPost();
     void doubleClickOnNoItemDoesNothing();
     void enterChoosesTheSelectedItem();
     void backToUserNameHidesTheList_data();
@@ -159,6 +163,7 @@ void TestLoginDialog::cleanup()
 LoginDialog *TestLoginDialog::openDialog(Mode mode)
 {
     m_dialog = std::make_unique<LoginDialog>(mode);
+    openMainWindowOnSignIn(m_dialog.get());
     m_dialog->show();
     if (!QTest::qWaitForWindowActive(m_dialog.get()))
         qWarning("the sign-in dialog did not become active");
@@ -360,6 +365,20 @@ void TestLoginDialog::doubleClickChoosesThatPost()
     QCOMPARE(boxes.texts(), QStringList());
 }
 
+void TestLoginDialog::listStartsOnTheMainPost()
+{
+    // The server lists the part-time post first: one Enter still signs in
+    // with the main post.
+    ScriptedMessageBoxes boxes;
+    openDialog();
+    signIn(u"E08"_s, u"pw8"_s);
+    QCOMPARE(itemTexts(m_list), (QStringList{u"一管理处 收费员(兼职)"_s, u"二管理处 收费员(主要)"_s}));
+    QCOMPARE(m_list->currentRow(), 1);
+    QTest::keyClick(m_list, Qt::Key_Return);
+    QCOMPARE(currentSession().values().value(4), u"P02"_s);
+    QVERIFY(existingMainWindow());
+}
+
 void TestLoginDialog::doubleClickOnNoItemDoesNothing()
 {
     ScriptedMessageBoxes boxes;
@@ -480,7 +499,8 @@ void TestLoginDialog::runTimeErrorMessage()
     signIn(u"E05"_s, u"pw5"_s);
 
     QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown.at(0).title, u"parquell"_s);
+    // The running program's file name without extension.
+    QCOMPARE(boxes.shown.at(0).title, u"tst_logindialog"_s);
     QCOMPARE(boxes.shown.at(0).text, u"94 无效使用 Null"_s);
     QCOMPARE(boxes.shown.at(0).icon, Icon::Information);
     // The post read before the failing row stays in the list, which is not shown.

@@ -147,3 +147,11 @@ MainWindow *existingMainWindow()
 {
     return mainWindowInstance();
 }
+
+void openMainWindowOnSignIn(LoginDialog *dialog)
+{
+    QObject::connect(dialog, &LoginDialog::signedIn, dialog, [](LoginDialog::Mode mode) {
+        if (mode == LoginDialog::Mode::StartUp)
+            showMainWindow();
+    });
+}

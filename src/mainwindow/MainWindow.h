@@ -42,3 +42,7 @@ private:
 // the front.
 MainWindow *showMainWindow();
 MainWindow *existingMainWindow();
+
+class LoginDialog;
+// A start-up sign-in leads to the main window.
+void openMainWindowOnSignIn(LoginDialog *dialog);

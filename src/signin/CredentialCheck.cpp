@@ -46,6 +46,7 @@ bool appendPost(const SqlRow &row, const QString &userName, CredentialOutcome *o
         return false;
     }
     PostEntry listed;
+    listed.isMain = row.value(mainPostColumn).toBool();
     listed.listText = row.text(deptNameColumn) + u' ' + row.text(postNameColumn) + u'('
                       + (row.value(mainPostColumn).toBool() ? u"主要"_s : u"兼职"_s) + u')';
     outcome->posts.append(listed);

@@ -12,6 +12,7 @@ struct PostEntry
 {
     QStringList sessionValues;
     QString listText;
+    bool isMain = false; // the employee's main (主要) post
 };
 
 // What signing in with a user name and a password comes to.

@@ -1,15 +1,17 @@
-#include "LoginDialog.h"
+#include "signin/LoginDialog.h"
 
-#include "../mainwindow/MainWindow.h"
-#include "../session/Blanks.h"
-#include "../mainwindow/Resources.h"
-#include "../mainwindow/UiFont.h"
-#include "../mainwindow/Twips.h"
-#include "../session/MessageBoxes.h"
-#include "../session/MessageText.h"
-#include "../session/ProgramEnd.h"
-#include "../session/Session.h"
-#include "../session/StartUp.h"
+#include "mainwindow/Resources.h"
+#include "mainwindow/Twips.h"
+#include "mainwindow/UiFont.h"
+#include "session/Blanks.h"
+#include "session/MessageBoxes.h"
+#include "session/MessageText.h"
+#include "session/ProgramEnd.h"
+#include "session/Session.h"
+#include "session/StartUp.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +45,7 @@ QPushButton *pictureButton(const QString &name, const QString &image, const QStr
 
 LoginDialog::LoginDialog(Mode mode, QWidget *parent)
     : QDialog(parent)
+    , m_mode(mode)
 {
     initResources();
     setObjectName(u"frmLogin"_s);
@@ -50,10 +53,8 @@ LoginDialog::LoginDialog(Mode mode, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(twipsToPixels(5115), twipsToPixels(3420));
     m_background = QPixmap(u":/images/login_background.png"_s);
-    if (mode == Mode::SwitchUser) {
-        m_tag = u"切换"_s;
+    if (mode == Mode::SwitchUser)
         setModal(true);
-    }
 
     m_user = new QLineEdit(this);
     m_user->setObjectName(u"TxtUser"_s);
@@ -207,7 +208,10 @@ void LoginDialog::runCredentialCheck()
         }
     }
     if (outcome.kind == Kind::Error) {
-        messageBoxes().inform(u"parquell"_s, QString::number(outcome.error.number) + u' ' + elideForMessage(outcome.error.description));
+        // Titled with the running program's file name, as a message box
+        // without a title of its own is.
+        messageBoxes().inform(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                              QString::number(outcome.error.number) + u' ' + elideForMessage(outcome.error.description));
         return;
     }
     if (m_posts->count() == 1) {
@@ -216,8 +220,15 @@ void LoginDialog::runCredentialCheck()
         return;
     }
     showPostList(true);
-    // Keyboard users start on the first post: Enter chooses it.
-    m_posts->setCurrentRow(0);
+    // Keyboard users start on the main post (else the first): Enter chooses it.
+    int start = 0;
+    for (int i = 0; i < m_postChoices.size(); ++i) {
+        if (m_postChoices.at(i).isMain) {
+            start = i;
+            break;
+        }
+    }
+    m_posts->setCurrentRow(start);
     m_posts->setFocus();
 }
 
@@ -234,8 +245,7 @@ void LoginDialog::choosePost(int index)
 
 void LoginDialog::finishSignIn()
 {
-    if (m_tag.isEmpty())
-        showMainWindow();
+    emit signedIn(m_mode);
     accept();
 }
 

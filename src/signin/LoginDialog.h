@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CredentialCheck.h"
+#include "signin/CredentialCheck.h"
 
 #include <QDialog>
 
@@ -9,8 +9,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// The borderless sign-in dialog. At start-up it leads to the main window; in
-// switch-user mode ("切换") it is shown modally over the open main window.
+// The borderless sign-in dialog. It reports a completed sign-in with
+// signedIn(); the caller opens the main window at start-up. In switch-user
+// mode ("切换") it is shown modally over the open main window.
 class LoginDialog : public QDialog
 {
     Q_OBJECT
@@ -19,7 +20,9 @@ public:
 
     explicit LoginDialog(Mode mode, QWidget *parent = nullptr);
 
-    QString tag() const { return m_tag; }
+    Mode mode() const { return m_mode; }
+    // The mode as the suite's other programs name it: "切换" when switching.
+    QString tag() const { return m_mode == Mode::SwitchUser ? QStringLiteral("切换") : QString(); }
 
     // Button actions, also reachable by keyboard.
     void runCredentialCheck();
@@ -28,6 +31,10 @@ public:
 
     // Entries of the last lookup, one per item of the post list.
     const QList<PostEntry> &postChoices() const { return m_postChoices; }
+
+signals:
+    // The session now holds the signed-in user (and post).
+    void signedIn(LoginDialog::Mode mode);
 
 public slots:
     void reject() override; // Esc: the cancel button
@@ -43,7 +50,7 @@ private:
     void finishSignIn();
     void showPostList(bool visible);
 
-    QString m_tag;
+    Mode m_mode;
     QPoint m_dragOffset;
     QPixmap m_background;
     QLineEdit *m_user = nullptr;
