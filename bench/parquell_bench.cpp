@@ -4,15 +4,15 @@
 #include "BenchDatabase.h"
 #include "WireModel.h"
 
-#include "CollectorForm.h"
-#include "CollectorGrid.h"
-#include "CollectorGridModel.h"
-#include "CredentialCheck.h"
-#include "Database.h"
-#include "EditorPanel.h"
-#include "MessageBoxes.h"
-#include "ResetPanel.h"
-#include "Session.h"
+#include "collectors/CollectorForm.h"
+#include "collectors/CollectorGrid.h"
+#include "collectors/CollectorGridModel.h"
+#include "signin/CredentialCheck.h"
+#include "session/Database.h"
+#include "collectors/EditorPanel.h"
+#include "session/MessageBoxes.h"
+#include "collectors/ResetPanel.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "AccountNumbers.h"
+#include "collectors/AccountNumbers.h"
 
 namespace AccountNumbers {
 

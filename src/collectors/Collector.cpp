@@ -1,4 +1,4 @@
-#include "Collector.h"
+#include "collectors/Collector.h"
 
 using namespace Qt::StringLiterals;
 

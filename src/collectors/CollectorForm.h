@@ -1,7 +1,7 @@
 #pragma once
 
 #include "collectors/CollectorStore.h"
-#include "FormState.h"
+#include "collectors/FormState.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "CollectorGrid.h"
+#include "collectors/CollectorGrid.h"
 
-#include "CollectorGridModel.h"
+#include "collectors/CollectorGridModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "CollectorGridModel.h"
+#include "collectors/CollectorGridModel.h"
 
 #include <QBrush>
 #include <QColor>

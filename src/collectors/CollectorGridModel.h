@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Collector.h"
+#include "collectors/Collector.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "collectors/CollectorStore.h"
 
 #include "collectors/AccountNumbers.h"
-#include "session/Blanks.h"
+#include "session/TrimBlanks.h"
 
 #include <QVariant>
 

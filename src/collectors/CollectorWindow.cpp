@@ -1,7 +1,7 @@
-#include "CollectorWindow.h"
+#include "collectors/CollectorWindow.h"
 
-#include "CollectorForm.h"
-#include "../session/CenterInMainWindow.h"
+#include "collectors/CollectorForm.h"
+#include "mainwindow/CenterInMainWindow.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

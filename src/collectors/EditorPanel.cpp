@@ -1,4 +1,4 @@
-#include "EditorPanel.h"
+#include "collectors/EditorPanel.h"
 
 #include <QButtonGroup>
 #include <QLabel>

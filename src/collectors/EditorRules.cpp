@@ -1,7 +1,7 @@
-#include "EditorRules.h"
+#include "collectors/EditorRules.h"
 
-#include "IdCardCheck.h"
-#include "../session/Blanks.h"
+#include "collectors/IdCardCheck.h"
+#include "session/TrimBlanks.h"
 
 EditorCheck EditorCheck::run(const std::optional<QString> &officeCode, const QString &name, const QString &idNumber)
 {

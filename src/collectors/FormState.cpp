@@ -1,4 +1,4 @@
-#include "FormState.h"
+#include "collectors/FormState.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ListEntry.h"
+#include "collectors/ListEntry.h"
 
 QString ListEntry::text(const QString &code, const QString &name)
 {

@@ -1,4 +1,4 @@
-#include "PanelFrame.h"
+#include "collectors/PanelFrame.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ResetPanel.h"
+#include "collectors/ResetPanel.h"
 
 #include <QLabel>
 #include <QLineEdit>

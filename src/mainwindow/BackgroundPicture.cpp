@@ -1,4 +1,4 @@
-#include "BackgroundPicture.h"
+#include "mainwindow/BackgroundPicture.h"
 
 #include <QCoreApplication>
 #include <QImage>

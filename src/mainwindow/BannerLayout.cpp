@@ -1,4 +1,4 @@
-#include "BannerLayout.h"
+#include "mainwindow/BannerLayout.h"
 
 BannerLayout BannerLayout::forWidth(double stripWidth)
 {
@@ -11,4 +11,11 @@ BannerLayout BannerLayout::forWidth(double stripWidth)
     }
     layout.endLeft = stripWidth - endWidth;
     return layout;
+}
+
+double BannerLayout::endDrawnWidth(double bitmapWidthTwips)
+{
+    if (bitmapWidthTwips <= sliceSource)
+        return 0;
+    return (bitmapWidthTwips - sliceSource) * endWidth / bitmapWidthTwips;
 }

@@ -16,4 +16,10 @@ struct BannerLayout
     double endLeft = 0;
 
     static BannerLayout forWidth(double stripWidth);
+
+    // The right-hand end copies the bitmap from the slice onwards, with the
+    // whole bitmap's width as the source, into 4000 twips: at that scale the
+    // part that exists covers this many twips; the rest lies past the
+    // bitmap's edge and draws nothing.
+    static double endDrawnWidth(double bitmapWidthTwips);
 };

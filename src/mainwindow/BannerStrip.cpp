@@ -1,7 +1,7 @@
-#include "BannerStrip.h"
+#include "mainwindow/BannerStrip.h"
 
-#include "BannerLayout.h"
-#include "Twips.h"
+#include "mainwindow/BannerLayout.h"
+#include "mainwindow/Twips.h"
 
 #include <QPainter>
 
@@ -54,10 +54,11 @@ void BannerStrip::compose()
     }
 
     // The right-hand end: the source starts at the slice and is as large as the
-    // whole bitmap, so it reaches past the bitmap's edge. Only the part that
-    // exists is taken, and it fills the whole 4000-twip end of the strip.
+    // whole bitmap, so it reaches past the bitmap's edge. It is drawn at the
+    // scale that copy defines; what lies past the edge is clipped.
     const double sourceLeft = BannerLayout::sliceSource / bitmapTwipsPerPixel;
-    painter.drawPixmap(QRectF(layout.endLeft * perTwip, 0, BannerLayout::endWidth * perTwip, size.height()), m_banner,
+    const double drawnTwips = BannerLayout::endDrawnWidth(m_banner.width() * bitmapTwipsPerPixel);
+    painter.drawPixmap(QRectF(layout.endLeft * perTwip, 0, drawnTwips * perTwip, size.height()), m_banner,
                        QRectF(sourceLeft, 0, m_banner.width() - sourceLeft, m_banner.height()));
 }
 

@@ -1,4 +1,4 @@
-#include "DialogMessageBoxes.h"
+#include "mainwindow/DialogMessageBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../session/MessageBoxes.h"
+#include "session/MessageBoxes.h"
 
 // Message boxes shown as real dialogs over the active window.
 class DialogMessageBoxes final : public MessageBoxes

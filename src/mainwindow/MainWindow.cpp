@@ -1,12 +1,12 @@
-#include "MainWindow.h"
+#include "mainwindow/MainWindow.h"
 
-#include "BackgroundPicture.h"
-#include "BannerStrip.h"
-#include "Resources.h"
-#include "../collectors/CollectorWindow.h"
-#include "../session/MessageBoxes.h"
-#include "../session/ProgramEnd.h"
-#include "../signin/LoginDialog.h"
+#include "mainwindow/BackgroundPicture.h"
+#include "mainwindow/BannerStrip.h"
+#include "mainwindow/Resources.h"
+#include "collectors/CollectorWindow.h"
+#include "session/MessageBoxes.h"
+#include "session/ProgramEnd.h"
+#include "signin/LoginDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "Resources.h"
+#include "mainwindow/Resources.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "Twips.h"
+#include "mainwindow/Twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>

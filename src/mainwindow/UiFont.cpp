@@ -1,4 +1,4 @@
-#include "UiFont.h"
+#include "mainwindow/UiFont.h"
 
 #include <QStringList>
 

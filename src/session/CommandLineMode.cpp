@@ -1,4 +1,4 @@
-#include "CommandLineMode.h"
+#include "session/CommandLineMode.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ConnectionString.h"
+#include "session/ConnectionString.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OdbcDriverChoice.h"
+#include "session/platform/OdbcDriverChoice.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "Database.h"
+#include "session/Database.h"
 
-#include "ConnectionString.h"
-#include "platform/CodePage.h"
+#include "session/ConnectionString.h"
+#include "session/platform/CodePage.h"
 #include "session/OdbcStatement.h"
-#include "platform/OdbcDriverChoice.h"
+#include "session/platform/OdbcDriverChoice.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>

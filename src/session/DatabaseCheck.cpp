@@ -1,10 +1,10 @@
-#include "DatabaseCheck.h"
+#include "session/DatabaseCheck.h"
 
-#include "ConnectionString.h"
-#include "DbError.h"
-#include "SchemaUse.h"
-#include "platform/FileWritable.h"
-#include "platform/OdbcDriverChoice.h"
+#include "session/ConnectionString.h"
+#include "session/DbError.h"
+#include "session/SchemaUse.h"
+#include "session/platform/FileWritable.h"
+#include "session/platform/OdbcDriverChoice.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "DatabaseConnector.h"
+#include "session/DatabaseConnector.h"
 
-#include "Database.h"
-#include "DbSettings.h"
-#include "MessageBoxes.h"
-#include "MessageText.h"
+#include "session/Database.h"
+#include "session/DbSettings.h"
+#include "session/MessageBoxes.h"
+#include "session/MessageText.h"
 
 using namespace Qt::StringLiterals;
 

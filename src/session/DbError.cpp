@@ -1,4 +1,4 @@
-#include "DbError.h"
+#include "session/DbError.h"
 
 #include <QSqlError>
 

@@ -1,7 +1,7 @@
-#include "DbSettings.h"
+#include "session/DbSettings.h"
 
-#include "ConnectionString.h"
-#include "platform/SettingsLocation.h"
+#include "session/ConnectionString.h"
+#include "session/platform/SettingsLocation.h"
 
 #include <QSettings>
 

@@ -1,7 +1,7 @@
-#include "HandOffIntake.h"
+#include "session/HandOffIntake.h"
 
-#include "platform/CommandLineSecret.h"
-#include "platform/RawCommandLine.h"
+#include "session/platform/CommandLineSecret.h"
+#include "session/platform/RawCommandLine.h"
 
 #include <QCoreApplication>
 

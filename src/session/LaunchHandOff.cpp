@@ -1,4 +1,4 @@
-#include "LaunchHandOff.h"
+#include "session/LaunchHandOff.h"
 
 using namespace Qt::StringLiterals;
 

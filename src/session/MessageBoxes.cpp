@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "session/MessageBoxes.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "MessageText.h"
+#include "session/MessageText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ProgramEnd.h"
+#include "session/ProgramEnd.h"
 
 #include <cstdio>
 #include <cstdlib>

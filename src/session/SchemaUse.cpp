@@ -1,4 +1,4 @@
-#include "SchemaUse.h"
+#include "session/SchemaUse.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "session/Session.h"
 
 std::array<QString *, Session::FieldCount> Session::fields()
 {

@@ -1,8 +1,8 @@
-#include "StartUp.h"
+#include "session/StartUp.h"
 
-#include "DatabaseConnector.h"
-#include "LaunchHandOff.h"
-#include "Session.h"
+#include "session/DatabaseConnector.h"
+#include "session/LaunchHandOff.h"
+#include "session/Session.h"
 #include "parquell_version.h"
 
 using namespace Qt::StringLiterals;

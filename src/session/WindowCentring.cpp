@@ -1,4 +1,4 @@
-#include "WindowCentring.h"
+#include "session/WindowCentring.h"
 
 
 QPointF centredTopLeft(const QSizeF &window, const QSizeF &client)

@@ -1,6 +1,6 @@
-#include "CredentialCheck.h"
+#include "signin/CredentialCheck.h"
 
-#include "session/Blanks.h"
+#include "session/TrimBlanks.h"
 #include "session/Database.h"
 #include "session/DatabaseConnector.h"
 #include "session/Session.h"

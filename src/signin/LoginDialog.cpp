@@ -3,7 +3,7 @@
 #include "mainwindow/Resources.h"
 #include "mainwindow/Twips.h"
 #include "mainwindow/UiFont.h"
-#include "session/Blanks.h"
+#include "session/TrimBlanks.h"
 #include "session/MessageBoxes.h"
 #include "session/MessageText.h"
 #include "session/ProgramEnd.h"

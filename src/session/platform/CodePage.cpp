@@ -1,4 +1,4 @@
-#include "CodePage.h"
+#include "session/platform/CodePage.h"
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>

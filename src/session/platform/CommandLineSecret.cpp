@@ -1,4 +1,4 @@
-#include "CommandLineSecret.h"
+#include "session/platform/CommandLineSecret.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "FileWritable.h"
+#include "session/platform/FileWritable.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "OdbcDiagnostics.h"
+#include "session/platform/OdbcDiagnostics.h"
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h> // untested: no Windows build here.

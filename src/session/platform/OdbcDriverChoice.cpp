@@ -1,4 +1,4 @@
-#include "OdbcDriverChoice.h"
+#include "session/platform/OdbcDriverChoice.h"
 
 #include <QDir>
 #include <QFileInfo>

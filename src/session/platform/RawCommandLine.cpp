@@ -1,4 +1,4 @@
-#include "RawCommandLine.h"
+#include "session/platform/RawCommandLine.h"
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>

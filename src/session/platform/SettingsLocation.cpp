@@ -1,4 +1,4 @@
-#include "SettingsLocation.h"
+#include "session/platform/SettingsLocation.h"
 
 #include <QFileInfo>
 #include <QSettings>

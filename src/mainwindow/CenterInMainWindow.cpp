@@ -1,6 +1,6 @@
-#include "CenterInMainWindow.h"
+#include "mainwindow/CenterInMainWindow.h"
 
-#include "WindowCentring.h"
+#include "session/WindowCentring.h"
 
 #include <QWidget>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Blanks.h"
+#include "session/TrimBlanks.h"
 
 QString trimBlanks(const QString &text)
 {
