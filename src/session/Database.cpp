@@ -5,6 +5,7 @@
 #include "session/OdbcStatement.h"
 #include "session/platform/OdbcDriverChoice.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -147,6 +148,12 @@ bool Database::open(const QString &connectionString, DbError *error)
 
 bool Database::openConnection(DbError *error)
 {
+    // Prepared statements must go before Qt's SQL drivers do at exit.
+    static const bool closesAtExit = [] {
+        qAddPostRoutine([] { Database::shared().close(); });
+        return true;
+    }();
+    Q_UNUSED(closesAtExit);
     dropConnection();
     m_name = u"parquell-%1"_s.arg(++m_generation);
 

@@ -45,6 +45,9 @@ public:
     // shared one; the previous connection is dropped whether or not this works.
     bool open(const QString &connectionString, DbError *error);
     bool isOpen() const;
+    // Drops the connection and its prepared statements (also done when the
+    // application object goes, while Qt's SQL drivers still exist).
+    void close() { dropConnection(); }
     bool isSqlServer() const { return m_sqlServer; }
     QSqlDatabase connection() const;
 
