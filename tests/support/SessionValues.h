@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Session values that several suites start from or expect, in the order of
+// Session's fields (employee number and name, department, post, department
+// category and post category, each as code and name).
+namespace SessionValues {
+
+// Employee 1001 at post 0202, as the launcher hands over.
+QStringList handOff();
+// The same values joined as the hand-off's first part ("{}" between them).
+QString handOffText();
+
+// What the session holds before an attempt, so that clearing or keeping shows.
+QStringList earlier();
+QStringList empty();
+// After the built-in super user signs in: its name alone.
+QStringList superUser();
+// Employee E01 at post P01 of the sign-in fixtures (department D01).
+QStringList e01();
+
+} // namespace SessionValues
