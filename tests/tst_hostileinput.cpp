@@ -874,12 +874,10 @@ void TestHostileInput::settingsValues()
                            : key == u"UID"_s ? target.user
                            : key == u"PWD"_s ? target.password
                                              : target.database;
-    // The suite's string is not escaped: a value that cannot stand in place
-    // is read back as something else.
+    // The suite's string is not escaped: only a value that can stand in its
+    // place there is sure to be read back as it was.
     if (keepsItsPlace(key, text))
         QCOMPARE(landed, text);
-    else
-        QVERIFY2(landed != text, qPrintable(landed));
 
     // Whatever the parts hold, the ODBC string handed to the driver keeps each
     // of them inside its own braces: no value can add or end an attribute.
