@@ -153,14 +153,7 @@ const QString saved = u"POS机收费员已保存！"_s;
 // password is the text as the check compares it (trimmed), with one post.
 QString signInFixture()
 {
-    QString sql = uR"(
-INSERT INTO 职能部门类别 VALUES ('C1', '管理处类');
-INSERT INTO 职能部门new VALUES ('D01', '一管理处', 'C1', NULL);
-INSERT INTO 岗位类别 VALUES ('K1', '收费岗');
-INSERT INTO 岗位信息new VALUES ('P01', '收费员', 'D01', 'K1');
-INSERT INTO 员工档案 VALUES ('E01', '张一', 'pw1', NULL);
-INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E01', 'P01', 1, NULL);
-)"_s;
+    QString sql = SessionValues::e01Fixture();
     for (qsizetype i = 0; i < corpus().size(); ++i) {
         const QString &text = corpus().at(i).text;
         if (text.isEmpty())

@@ -28,14 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fixture = uR"(
-INSERT INTO 职能部门类别 VALUES ('C1', '管理处类');
-INSERT INTO 职能部门new VALUES ('D01', '一管理处', 'C1', NULL);
-INSERT INTO 岗位类别 VALUES ('K1', '收费岗');
-INSERT INTO 岗位信息new VALUES ('P01', '收费员', 'D01', 'K1');
-INSERT INTO 员工档案 VALUES ('E01', '张一', 'pw1', NULL);
-INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E01', 'P01', 1, NULL);
-)"_s;
+const QString fixture = SessionValues::e01Fixture();
 
 const QStringList earlierSession{u"E09"_s, u"前任"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
                                  u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};

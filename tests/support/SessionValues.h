@@ -18,7 +18,9 @@ QStringList earlier();
 QStringList empty();
 // After the built-in super user signs in: its name alone.
 QStringList superUser();
-// Employee E01 at post P01 of the sign-in fixtures (department D01).
+// Employee E01 (password pw1) at post P01 of department D01: the values,
+// and the rows that give them (one department, post and category).
 QStringList e01();
+QString e01Fixture();
 
 } // namespace SessionValues
