@@ -5,20 +5,38 @@
 #      --version` and `--check-database` run on the demo database, removed,
 #   3. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   4. the libFuzzer targets, each for a bounded time (PARQUELL_FUZZ_SECONDS, 45).
-# --quick runs step 1 only.
+# --quick runs step 1 only; any other argument is refused (exit status 2).
+# The builds treat warnings as errors (PARQUELL_WERROR).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
+usage() {
+    echo "usage: $0 [--quick]" >&2
+}
+
 quick=0
-[ "${1:-}" = "--quick" ] && quick=1
+for arg in "$@"; do
+    case "$arg" in
+    --quick) quick=1 ;;
+    -h | --help)
+        usage
+        exit 0
+        ;;
+    *)
+        echo "$0: unknown argument: $arg" >&2
+        usage
+        exit 2
+        ;;
+    esac
+done
 
 bash scripts/install-deps.sh
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai
 
 echo "== Tests"
-cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_WERROR=ON >/dev/null
 cmake --build build-tests -j"$jobs"
 (cd build-tests && ctest --output-on-failure -j"$jobs")
 [ "$quick" = 1 ] && exit 0
@@ -46,7 +64,8 @@ trap - EXIT
 echo "Package installed, checked and removed: $deb"
 
 echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_SANITIZE=ON -DPARQUELL_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_SANITIZE=ON -DPARQUELL_BUILD_BENCH=OFF \
+    -DPARQUELL_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$jobs")
@@ -55,6 +74,8 @@ echo "== Fuzzing"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$jobs"
 seconds="${PARQUELL_FUZZ_SECONDS:-45}"
+# Failing inputs of an earlier run would fail this one before it starts.
+rm -f build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-*
 for target in handoff connection_string idcard; do
     corpus="build-fuzz/corpus/$target"
     mkdir -p "$corpus"

@@ -1,6 +1,7 @@
 #include "CollectorForm.h"
 #include "CollectorGrid.h"
 #include "MainWindow.h"
+#include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -70,23 +71,6 @@ void setUserSession()
     s.DeptName = u"管理一部"_s;
     s.PostCode = u"P01"_s;
     s.PostName = u"收费主管"_s;
-}
-
-// A shown message box as one comparable line.
-QString line(const ScriptedMessageBoxes::Shown &s)
-{
-    const QString icon = s.icon == MessageBoxes::Icon::Question      ? u"question"_s
-                         : s.icon == MessageBoxes::Icon::Information ? u"information"_s
-                                                                     : u"none"_s;
-    return (s.question ? u"ask/"_s : u"tell/"_s) + icon + u" ["_s + s.title + u"] "_s + s.text;
-}
-QString ask(const QString &text)
-{
-    return u"ask/question [系统提示] "_s + text;
-}
-QString tell(const QString &text)
-{
-    return u"tell/information [系统提示] "_s + text;
 }
 
 QStringList listTexts(const QListWidget *list)
@@ -235,10 +219,7 @@ bool TestCollectorForm::openForm(const QString &extraFixture)
 
 QStringList TestCollectorForm::shown() const
 {
-    QStringList out;
-    for (const ScriptedMessageBoxes::Shown &s : m_boxes->shown)
-        out << line(s);
-    return out;
+    return lines(*m_boxes);
 }
 
 void TestCollectorForm::chooseDepartment(int index)

@@ -1,6 +1,7 @@
 #include "collectors/CollectorStore.h"
 #include "session/Database.h"
 #include "collectors/AccountNumbers.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
 
 #include <QHash>
@@ -133,8 +134,14 @@ class TestCollectorStore : public QObject
 public:
     enum class Action { Terminate, Restore, Reset, Edit };
     Q_ENUM(Action)
+    // The store call made after a table is dropped.
+    enum class Call { SpecialRight, Departments, Offices, Collectors, Terminate, Restore, Reset, Add, Edit, PickAccount };
+    Q_ENUM(Call)
 
 private slots:
+    void init();
+    void cleanup();
+
     void takenAccountsText_data();
     void takenAccountsText();
     void specialRight_data();
@@ -174,7 +181,26 @@ private slots:
 
     void failedStatementReportsError_data();
     void failedStatementReportsError();
+
+private:
+    // The common fixture and a store on it, opened afresh for every test;
+    // tests that need other rows open a database of their own instead.
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<CollectorStore> m_store;
 };
+
+void TestCollectorStore::init()
+{
+    m_db = std::make_unique<TestDatabase>(collectorFixture);
+    QVERIFY(m_db->openShared());
+    m_store = std::make_unique<CollectorStore>(Database::shared());
+}
+
+void TestCollectorStore::cleanup()
+{
+    m_store.reset();
+    m_db.reset();
+}
 
 // ---- special right -------------------------------------------------------
 
@@ -223,7 +249,7 @@ void TestCollectorStore::specialRight()
 
     bool allDepartments = !expected;
     DbError error;
-    QCOMPARE(store.checkSpecialRight(deptCode, postCode, &allDepartments, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.checkSpecialRight(deptCode, postCode, &allDepartments, &error) == ReadOutcome::Complete, error);
     QCOMPARE(allDepartments, expected);
     QVERIFY(!error.isSet);
 }
@@ -278,7 +304,7 @@ INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 终止日�
 
     QList<CodeAndName> entries{{u"left"_s, u"over"_s}};
     DbError error;
-    QCOMPARE(store.loadDepartments(allDepartments, deptCode, &entries, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.loadDepartments(allDepartments, deptCode, &entries, &error) == ReadOutcome::Complete, error);
     QCOMPARE(captions(entries), expected);
 }
 
@@ -310,7 +336,7 @@ INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('2', 
 
     QList<CodeAndName> entries{{u"left"_s, u"over"_s}};
     DbError error;
-    QCOMPARE(store.loadOffices(deptCode, &entries, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.loadOffices(deptCode, &entries, &error) == ReadOutcome::Complete, error);
     QCOMPARE(captions(entries), expected);
 }
 
@@ -318,11 +344,8 @@ INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('2', 
 
 void TestCollectorStore::collectorsInDatabaseOrderOrById()
 {
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
 
-    const QStringList databaseOrder = db.rows(u"SELECT ID FROM 临停收费员 WHERE 管理处 = '010201'"_s);
+    const QStringList databaseOrder = m_db->rows(u"SELECT ID FROM 临停收费员 WHERE 管理处 = '010201'"_s);
     QCOMPARE(databaseOrder, (QStringList{u"30"_s, u"10"_s, u"20"_s, u"25"_s})); // the fixture's premise
 
     const auto ids = [](const QList<Collector> &rows) {
@@ -333,25 +356,22 @@ void TestCollectorStore::collectorsInDatabaseOrderOrById()
     };
     QList<Collector> rows;
     DbError error;
-    QCOMPARE(store.loadCollectors(u"010201"_s, false, &rows, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(m_store->loadCollectors(u"010201"_s, false, &rows, &error) == ReadOutcome::Complete, error);
     QCOMPARE(ids(rows), databaseOrder);
-    QCOMPARE(store.loadCollectors(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(m_store->loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
     QCOMPARE(ids(rows), (QStringList{u"10"_s, u"20"_s, u"25"_s, u"30"_s}));
-    QCOMPARE(store.loadCollectors(u"010202"_s, true, &rows, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(m_store->loadCollectors(u"010202"_s, true, &rows, &error) == ReadOutcome::Complete, error);
     QCOMPARE(ids(rows), QStringList{u"40"_s});
-    QCOMPARE(store.loadCollectors(u"0102"_s, false, &rows, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(m_store->loadCollectors(u"0102"_s, false, &rows, &error) == ReadOutcome::Complete, error);
     QVERIFY(rows.isEmpty());
 }
 
 void TestCollectorStore::collectorFieldsMapped()
 {
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
 
     QList<Collector> rows;
     DbError error;
-    QCOMPARE(store.loadCollectors(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(m_store->loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
     QCOMPARE(rows.size(), 4);
 
     const Collector &terminated = rows.at(0);
@@ -425,65 +445,54 @@ void TestCollectorStore::terminateWritesMomentAndName()
     QFETCH(QString, storedName);
     QFETCH(QString, storedMoment);
 
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
-    const QStringList before = db.snapshot();
+    const QStringList before = m_db->snapshot();
 
     DbError error;
-    QCOMPARE(store.terminate(rowById(30), byWhom, when, &error), WriteOutcome::Written);
+    QVERIFY_STORE(m_store->terminate(rowById(30), byWhom, when, &error) == WriteOutcome::Written, error);
     QVERIFY(!error.isSet);
-    QCOMPARE(rowOf(db, 30),
+    QCOMPARE(rowOf(*m_db, 30),
              u"010201|0427|张三|11010519491231002X|M|pw1|"_s + storedMoment + u'|' + storedName);
-    QCOMPARE(db.scalar(u"SELECT 终止人 IS NULL FROM 临停收费员 WHERE ID = 30"_s).toInt(), 0);
-    QCOMPARE(withoutCollector(db.snapshot(), 30), withoutCollector(before, 30));
+    QCOMPARE(m_db->scalar(u"SELECT 终止人 IS NULL FROM 临停收费员 WHERE ID = 30"_s).toInt(), 0);
+    QCOMPARE(withoutCollector(m_db->snapshot(), 30), withoutCollector(before, 30));
 }
 
 void TestCollectorStore::terminateLeavesTerminatedCollectorAlone()
 {
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
-    const QStringList before = db.snapshot();
+    const QStringList before = m_db->snapshot();
 
     DbError error;
-    QCOMPARE(store.terminate(rowById(10), u"新人"_s, QDateTime::currentDateTime(), &error), WriteOutcome::NotWritten);
+    QCOMPARE(m_store->terminate(rowById(10), u"新人"_s, QDateTime::currentDateTime(), &error), WriteOutcome::NotWritten);
     QVERIFY(!error.isSet);
-    QCOMPARE(rowOf(db, 10), u"010201|0815|李四|<null>|F|<null>|2023-05-06T07:08:09|王五"_s);
-    QCOMPARE(db.snapshot(), before);
+    QCOMPARE(rowOf(*m_db, 10), u"010201|0815|李四|<null>|F|<null>|2023-05-06T07:08:09|王五"_s);
+    QCOMPARE(m_db->snapshot(), before);
 }
 
 void TestCollectorStore::restoreClearsTermination()
 {
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
-    const QStringList before = db.snapshot();
+    const QStringList before = m_db->snapshot();
 
     DbError error;
-    QCOMPARE(store.restore(rowById(10), &error), WriteOutcome::Written);
-    QCOMPARE(rowOf(db, 10), u"010201|0815|李四|<null>|F|<null>|<null>|<null>"_s);
-    QCOMPARE(withoutCollector(db.snapshot(), 10), withoutCollector(before, 10));
+    QVERIFY_STORE(m_store->restore(rowById(10), &error) == WriteOutcome::Written, error);
+    QCOMPARE(rowOf(*m_db, 10), u"010201|0815|李四|<null>|F|<null>|<null>|<null>"_s);
+    QCOMPARE(withoutCollector(m_db->snapshot(), 10), withoutCollector(before, 10));
 
     // Restored, it can be terminated again.
-    QCOMPARE(store.terminate(rowById(10), u"王经理"_s, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), &error),
-             WriteOutcome::Written);
-    QCOMPARE(rowOf(db, 10), u"010201|0815|李四|<null>|F|<null>|2024-05-06T07:08:09|王经理"_s);
+    QVERIFY_STORE(m_store->terminate(rowById(10), u"王经理"_s, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), &error)
+                      == WriteOutcome::Written,
+                  error);
+    QCOMPARE(rowOf(*m_db, 10), u"010201|0815|李四|<null>|F|<null>|2024-05-06T07:08:09|王经理"_s);
 }
 
 void TestCollectorStore::restoreLeavesActiveCollectorAlone()
 {
     // Row 25 is active but has an empty 终止人: restore must not touch it.
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
-    const QStringList before = db.snapshot();
+    const QStringList before = m_db->snapshot();
 
     DbError error;
-    QCOMPARE(store.restore(rowById(30), &error), WriteOutcome::NotWritten);
-    QCOMPARE(store.restore(rowById(25), &error), WriteOutcome::NotWritten);
+    QCOMPARE(m_store->restore(rowById(30), &error), WriteOutcome::NotWritten);
+    QCOMPARE(m_store->restore(rowById(25), &error), WriteOutcome::NotWritten);
     QVERIFY(!error.isSet);
-    QCOMPARE(db.snapshot(), before);
+    QCOMPARE(m_db->snapshot(), before);
 }
 
 void TestCollectorStore::resetPassword_data()
@@ -513,58 +522,61 @@ void TestCollectorStore::resetPassword()
     QFETCH(QString, column);
     QFETCH(QString, stored);
 
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
-    const QStringList before = db.snapshot();
+    const QStringList before = m_db->snapshot();
 
     QString out = u"left over"_s;
     DbError error;
-    QCOMPARE(store.resetPassword(rowById(20), typed, &out, &error), WriteOutcome::Written);
+    QVERIFY_STORE(m_store->resetPassword(rowById(20), typed, &out, &error) == WriteOutcome::Written, error);
     QVERIFY(!error.isSet);
     QCOMPARE(out, stored);
-    QCOMPARE(rowOf(db, 20), u"010201|1234| 赵六 ||<null>|"_s + column + u"|<null>|<null>"_s);
-    QCOMPARE(withoutCollector(db.snapshot(), 20), withoutCollector(before, 20));
+    QCOMPARE(rowOf(*m_db, 20), u"010201|1234| 赵六 ||<null>|"_s + column + u"|<null>|<null>"_s);
+    QCOMPARE(withoutCollector(m_db->snapshot(), 20), withoutCollector(before, 20));
 }
 
 void TestCollectorStore::writeToMissingRowIsNotWritten_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<Action>("action");
     QTest::addColumn<qint64>("id");
     QTest::addColumn<QString>("account");
 
-    QTest::newRow("terminate deleted row") << u"terminate"_s << qint64(99) << QString();
-    QTest::newRow("restore deleted row") << u"restore"_s << qint64(99) << QString();
-    QTest::newRow("reset deleted row") << u"reset"_s << qint64(99) << QString();
-    QTest::newRow("edit deleted row") << u"edit"_s << qint64(99) << u"0427"_s;
-    QTest::newRow("edit row whose account changed") << u"edit"_s << qint64(30) << u"0815"_s;
+    QTest::newRow("terminate deleted row") << Action::Terminate << qint64(99) << QString();
+    QTest::newRow("restore deleted row") << Action::Restore << qint64(99) << QString();
+    QTest::newRow("reset deleted row") << Action::Reset << qint64(99) << QString();
+    QTest::newRow("edit deleted row") << Action::Edit << qint64(99) << u"0427"_s;
+    QTest::newRow("edit row whose account changed") << Action::Edit << qint64(30) << u"0815"_s;
 }
 
 void TestCollectorStore::writeToMissingRowIsNotWritten()
 {
-    QFETCH(QString, action);
+    QFETCH(Action, action);
     QFETCH(qint64, id);
     QFETCH(QString, account);
 
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
-    const QStringList before = db.snapshot();
+    const QStringList before = m_db->snapshot();
 
     DbError error;
     WriteOutcome outcome = WriteOutcome::Failed;
     QString stored;
-    if (action == u"terminate")
-        outcome = store.terminate(rowById(id), u"王经理"_s, QDateTime::currentDateTime(), &error);
-    else if (action == u"restore")
-        outcome = store.restore(rowById(id), &error);
-    else if (action == u"reset")
-        outcome = store.resetPassword(rowById(id), u"new"_s, &stored, &error);
-    else
-        outcome = store.edit(rowWithAccount(id, account), input(u"010201"_s, u"新名"_s, QString(), false, u"p"_s), &error);
+    switch (action) {
+    case Action::Terminate:
+        outcome = m_store->terminate(rowById(id), u"王经理"_s, QDateTime::currentDateTime(), &error);
+        break;
+    case Action::Restore:
+        outcome = m_store->restore(rowById(id), &error);
+        break;
+    case Action::Reset:
+        outcome = m_store->resetPassword(rowById(id), u"new"_s, &stored, &error);
+        break;
+    case Action::Edit:
+        outcome = m_store->edit(rowWithAccount(id, account), input(u"010201"_s, u"新名"_s, QString(), false, u"p"_s),
+                                &error);
+        break;
+    default:
+        QFAIL("no such action");
+    }
     QCOMPARE(outcome, WriteOutcome::NotWritten);
     QVERIFY(!error.isSet);
-    QCOMPARE(db.snapshot(), before);
+    QCOMPARE(m_db->snapshot(), before);
 }
 
 // ---- two workstations: the row as it was read -----------------------------
@@ -668,8 +680,9 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) SELECT '9', printf
     QStringList accounts;
     for (int i = 0; i < 2; ++i) {
         QString account;
-        QCOMPARE(store.add(input(u"010201"_s, u"新"_s, QString(), true, QString()), &account, &error),
-                 CollectorStore::AddOutcome::Added);
+        QVERIFY_STORE(store.add(input(u"010201"_s, u"新"_s, QString(), true, QString()), &account, &error)
+                          == CollectorStore::AddOutcome::Added,
+                      error);
         accounts << account;
     }
     accounts.sort();
@@ -690,12 +703,12 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) VALUES ('010201 B'
     CollectorStore store(Database::shared());
     DbError error;
     QList<CodeAndName> offices;
-    QCOMPARE(store.loadOffices(u"0102"_s, &offices, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.loadOffices(u"0102"_s, &offices, &error) == ReadOutcome::Complete, error);
     QCOMPARE(offices.size(), 2);
     QCOMPARE(offices.at(1).code, u"010201 B"_s);
     QCOMPARE(offices.at(1).name, u"东区一处B座"_s);
     QList<Collector> rows;
-    QCOMPARE(store.loadCollectors(offices.at(1).code, true, &rows, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.loadCollectors(offices.at(1).code, true, &rows, &error) == ReadOutcome::Complete, error);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).name, u"B座一号"_s);
 }
@@ -723,24 +736,21 @@ void TestCollectorStore::addStoresRow()
     QFETCH(CollectorInput, in);
     QFETCH(QString, expected);
 
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
-    const QStringList before = db.snapshot();
-    const QStringList accountsBefore = db.rows(u"SELECT 登录账号 FROM 临停收费员"_s);
+    const QStringList before = m_db->snapshot();
+    const QStringList accountsBefore = m_db->rows(u"SELECT 登录账号 FROM 临停收费员"_s);
 
     QString account;
     DbError error;
-    QCOMPARE(store.add(in, &account, &error), CollectorStore::AddOutcome::Added);
+    QVERIFY_STORE(m_store->add(in, &account, &error) == CollectorStore::AddOutcome::Added, error);
     QVERIFY(!error.isSet);
     QVERIFY2(QRegularExpression(u"^[0-9]{4}$"_s).match(account).hasMatch(), qPrintable(account));
     QVERIFY(account != u"0000"_s);
     QVERIFY(!accountsBefore.contains(account));
 
-    const QStringList added = db.rows(u"SELECT %1 FROM 临停收费员 WHERE ID > 40"_s.arg(collectorColumns));
+    const QStringList added = m_db->rows(u"SELECT %1 FROM 临停收费员 WHERE ID > 40"_s.arg(collectorColumns));
     QCOMPARE(added, QStringList{in.officeCode + u'|' + account + u'|' + expected});
-    const qint64 newId = db.scalar(u"SELECT max(ID) FROM 临停收费员"_s).toLongLong();
-    QCOMPARE(withoutCollector(db.snapshot(), newId), before);
+    const qint64 newId = m_db->scalar(u"SELECT max(ID) FROM 临停收费员"_s).toLongLong();
+    QCOMPARE(withoutCollector(m_db->snapshot(), newId), before);
 }
 
 void TestCollectorStore::addTakesOnlyAccountsFreeInWholeTable()
@@ -758,8 +768,9 @@ void TestCollectorStore::addTakesOnlyAccountsFreeInWholeTable()
     for (int i = 0; i < 4; ++i) {
         QString account;
         DbError error;
-        QCOMPARE(store.add(input(u"010201"_s, u"新%1"_s.arg(i), QString(), true, QString()), &account, &error),
-                 CollectorStore::AddOutcome::Added);
+        QVERIFY_STORE(store.add(input(u"010201"_s, u"新%1"_s.arg(i), QString(), true, QString()), &account, &error)
+                          == CollectorStore::AddOutcome::Added,
+                      error);
         accounts.insert(account);
     }
     QCOMPARE(accounts, (QSet<QString>{u"0001"_s, u"0427"_s, u"5000"_s, u"9999"_s}));
@@ -777,8 +788,9 @@ void TestCollectorStore::addFindsLastFreeAccountInFewStatements()
     const qint64 statementsBefore = Database::shared().statementCount();
     QString account;
     DbError error;
-    QCOMPARE(store.add(input(u"010201"_s, u"最后一位"_s, QString(), false, QString()), &account, &error),
-             CollectorStore::AddOutcome::Added);
+    QVERIFY_STORE(store.add(input(u"010201"_s, u"最后一位"_s, QString(), false, QString()), &account, &error)
+                      == CollectorStore::AddOutcome::Added,
+                  error);
     const qint64 statements = Database::shared().statementCount() - statementsBefore;
     QVERIFY2(statements <= 3, qPrintable(QString::number(statements)));
     QCOMPARE(account, u"4711"_s);
@@ -817,7 +829,7 @@ void TestCollectorStore::everyFreeAccountComesOut()
     for (int i = 0; i < 60; ++i) {
         QString account;
         DbError error;
-        QVERIFY(store.pickFreeAccount(&account, &error));
+        QVERIFY_STORE(store.pickFreeAccount(&account, &error), error);
         QVERIFY2(free.contains(account), qPrintable(account));
         ++seen[account];
     }
@@ -841,7 +853,7 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) SELECT '9', printf
     for (int i = 0; i < 200; ++i) {
         QString account;
         DbError error;
-        QVERIFY(store.pickFreeAccount(&account, &error));
+        QVERIFY_STORE(store.pickFreeAccount(&account, &error), error);
         QVERIFY2(QRegularExpression(u"^[0-9]{4}$"_s).match(account).hasMatch(), qPrintable(account));
         const int n = account.toInt();
         QVERIFY2(n >= 2 && n <= 9998 && n % 2 == 0, qPrintable(account));
@@ -909,16 +921,13 @@ void TestCollectorStore::editChangesOnlyEditableColumns()
     QFETCH(CollectorInput, in);
     QFETCH(QString, expected);
 
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
-    const QStringList before = db.snapshot();
+    const QStringList before = m_db->snapshot();
 
     DbError error;
-    QCOMPARE(store.edit(rowWithAccount(id, account), in, &error), WriteOutcome::Written);
+    QVERIFY_STORE(m_store->edit(rowWithAccount(id, account), in, &error) == WriteOutcome::Written, error);
     QVERIFY(!error.isSet);
-    QCOMPARE(rowOf(db, id), expected);
-    QCOMPARE(withoutCollector(db.snapshot(), id), withoutCollector(before, id));
+    QCOMPARE(rowOf(*m_db, id), expected);
+    QCOMPARE(withoutCollector(m_db->snapshot(), id), withoutCollector(before, id));
 }
 
 // ---- failures ------------------------------------------------------------
@@ -926,69 +935,90 @@ void TestCollectorStore::editChangesOnlyEditableColumns()
 void TestCollectorStore::failedStatementReportsError_data()
 {
     QTest::addColumn<QString>("dropped");
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<Call>("call");
 
-    QTest::newRow("special right") << u"专项审核权限表"_s << u"right"_s;
-    QTest::newRow("departments") << u"上级部门new"_s << u"departments"_s;
-    QTest::newRow("offices") << u"设置管理处"_s << u"offices"_s;
-    QTest::newRow("collectors") << u"临停收费员"_s << u"collectors"_s;
-    QTest::newRow("terminate") << u"临停收费员"_s << u"terminate"_s;
-    QTest::newRow("restore") << u"临停收费员"_s << u"restore"_s;
-    QTest::newRow("reset") << u"临停收费员"_s << u"reset"_s;
-    QTest::newRow("add") << u"临停收费员"_s << u"add"_s;
-    QTest::newRow("edit") << u"临停收费员"_s << u"edit"_s;
-    QTest::newRow("pick account") << u"临停收费员"_s << u"pick"_s;
+    QTest::newRow("special right") << u"专项审核权限表"_s << Call::SpecialRight;
+    QTest::newRow("departments") << u"上级部门new"_s << Call::Departments;
+    QTest::newRow("offices") << u"设置管理处"_s << Call::Offices;
+    QTest::newRow("collectors") << u"临停收费员"_s << Call::Collectors;
+    QTest::newRow("terminate") << u"临停收费员"_s << Call::Terminate;
+    QTest::newRow("restore") << u"临停收费员"_s << Call::Restore;
+    QTest::newRow("reset") << u"临停收费员"_s << Call::Reset;
+    QTest::newRow("add") << u"临停收费员"_s << Call::Add;
+    QTest::newRow("edit") << u"临停收费员"_s << Call::Edit;
+    QTest::newRow("pick account") << u"临停收费员"_s << Call::PickAccount;
 }
 
 void TestCollectorStore::failedStatementReportsError()
 {
     QFETCH(QString, dropped);
-    QFETCH(QString, action);
+    QFETCH(Call, call);
 
-    TestDatabase db(collectorFixture);
-    QVERIFY(db.openShared());
-    CollectorStore store(Database::shared());
-    db.run(u"DROP TABLE "_s + dropped);
+    // Read before the table goes, as the grid had them.
+    const Collector active = rowById(30);
+    const Collector terminated = rowById(10);
+    const Collector edited = rowWithAccount(30, u"0427"_s);
+    m_db->run(u"DROP TABLE "_s + dropped);
 
     DbError error;
     bool failed = false;
-    if (action == u"right") {
+    switch (call) {
+    case Call::SpecialRight: {
         bool all = false;
-        failed = store.checkSpecialRight(u"0102"_s, u"0305"_s, &all, &error) != ReadOutcome::Complete;
-    } else if (action == u"departments") {
+        failed = m_store->checkSpecialRight(u"0102"_s, u"0305"_s, &all, &error) != ReadOutcome::Complete;
+        break;
+    }
+    case Call::Departments: {
         QList<CodeAndName> entries;
-        failed = store.loadDepartments(true, QString(), &entries, &error) != ReadOutcome::Complete;
-    } else if (action == u"offices") {
+        failed = m_store->loadDepartments(true, QString(), &entries, &error) != ReadOutcome::Complete;
+        break;
+    }
+    case Call::Offices: {
         QList<CodeAndName> entries;
-        failed = store.loadOffices(u"0102"_s, &entries, &error) != ReadOutcome::Complete;
-    } else if (action == u"collectors") {
+        failed = m_store->loadOffices(u"0102"_s, &entries, &error) != ReadOutcome::Complete;
+        break;
+    }
+    case Call::Collectors: {
         QList<Collector> rows;
-        failed = store.loadCollectors(u"010201"_s, true, &rows, &error) != ReadOutcome::Complete;
-    } else if (action == u"terminate") {
-        failed = store.terminate(rowById(30), u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Failed;
-    } else if (action == u"restore") {
-        failed = store.restore(rowById(10), &error) == WriteOutcome::Failed;
-    } else if (action == u"reset") {
+        failed = m_store->loadCollectors(u"010201"_s, true, &rows, &error) != ReadOutcome::Complete;
+        break;
+    }
+    case Call::Terminate:
+        failed = m_store->terminate(active, u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Failed;
+        break;
+    case Call::Restore:
+        failed = m_store->restore(terminated, &error) == WriteOutcome::Failed;
+        break;
+    case Call::Reset: {
         QString stored;
-        failed = store.resetPassword(rowById(30), u"x"_s, &stored, &error) == WriteOutcome::Failed;
-    } else if (action == u"add") {
+        failed = m_store->resetPassword(active, u"x"_s, &stored, &error) == WriteOutcome::Failed;
+        break;
+    }
+    case Call::Add: {
         QString account;
-        failed = store.add(input(u"010201"_s, u"新"_s, QString(), true, QString()), &account, &error)
+        failed = m_store->add(input(u"010201"_s, u"新"_s, QString(), true, QString()), &account, &error)
                  == CollectorStore::AddOutcome::Failed;
-    } else if (action == u"edit") {
-        failed = store.edit(rowWithAccount(30, u"0427"_s), input(u"010201"_s, u"新"_s, QString(), true, QString()), &error)
+        break;
+    }
+    case Call::Edit:
+        failed = m_store->edit(edited, input(u"010201"_s, u"新"_s, QString(), true, QString()), &error)
                  == WriteOutcome::Failed;
-    } else {
+        break;
+    case Call::PickAccount: {
         QString account;
-        failed = !store.pickFreeAccount(&account, &error);
+        failed = !m_store->pickFreeAccount(&account, &error);
+        break;
+    }
+    default:
+        QFAIL("no such call");
     }
     QVERIFY(failed);
     QVERIFY(error.isSet);
     QVERIFY2(error.description.contains(u"no such table"_s), qPrintable(error.description));
 
     // A failed add gives the write lock back: another connection can write.
-    db.run(u"CREATE TABLE after_failure (a INTEGER)"_s);
-    QCOMPARE(db.scalar(u"SELECT count(*) FROM after_failure"_s).toInt(), 0);
+    m_db->run(u"CREATE TABLE after_failure (a INTEGER)"_s);
+    QCOMPARE(m_db->scalar(u"SELECT count(*) FROM after_failure"_s).toInt(), 0);
 }
 
 // ---- the text of all taken accounts --------------------------------------

@@ -3,6 +3,8 @@
 #include "CredentialCheck.h"
 #include "ScriptedMessageBoxes.h"
 #include "Session.h"
+#include "SessionValues.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -77,27 +79,6 @@ QString kindName(Kind kind)
     return u"?"_s;
 }
 
-// What the session holds before each attempt, so that clearing shows.
-QStringList earlierSession()
-{
-    QStringList values;
-    for (int i = 0; i < Session::FieldCount; ++i)
-        values << u"earlier%1"_s.arg(i);
-    return values;
-}
-
-QStringList emptySession()
-{
-    return QStringList(Session::FieldCount, QString());
-}
-
-QStringList superUserSession()
-{
-    QStringList values = emptySession();
-    values[0] = u"超级用户"_s;
-    return values;
-}
-
 QStringList listTexts(const QList<PostEntry> &posts)
 {
     QStringList out;
@@ -147,8 +128,8 @@ void TestCredentials::outcomes_data()
     QTest::addColumn<QStringList>("session");
 
     const QStringList none;
-    const QStringList earlier = earlierSession();
-    const QStringList cleared = emptySession();
+    const QStringList earlier = SessionValues::earlier();
+    const QStringList cleared = SessionValues::empty();
 
     // The emptiness checks come before the session is cleared.
     QTest::newRow("empty name and password") << u""_s << u""_s << u"EmptyUserName"_s << none << earlier;
@@ -173,7 +154,7 @@ void TestCredentials::outcomes_data()
         << u"E02"_s << u"pw2"_s << u"Posts"_s
         << QStringList{u"二管理处 收费员(兼职)"_s, u"一管理处 收费员(主要)"_s} << cleared;
 
-    QTest::newRow("super user") << u"zq"_s << u"morpleandivu3916"_s << u"SuperUser"_s << none << superUserSession();
+    QTest::newRow("super user") << u"zq"_s << u"morpleandivu3916"_s << u"SuperUser"_s << none << SessionValues::superUser();
     QTest::newRow("super user password with a blank")
         << u"zq"_s << u"morpleandivu3916 "_s << u"WrongCredentials"_s << none << cleared;
     QTest::newRow("super user name in another case")
@@ -211,7 +192,7 @@ void TestCredentials::outcomes()
     QFETCH(QStringList, session);
 
     ScriptedMessageBoxes boxes;
-    currentSession().assign(earlierSession());
+    currentSession().assign(SessionValues::earlier());
 
     const CredentialOutcome outcome = checkCredentials(user, password);
 
@@ -255,21 +236,15 @@ void TestCredentials::failedConnection()
     const QString missing = m_config.filePath(u"missing/suite.db"_s);
     qputenv("PARQUELL_CONNECTION", (u"Provider=SQLite;Data Source="_s + missing).toUtf8());
     ScriptedMessageBoxes boxes;
-    currentSession().assign(earlierSession());
+    currentSession().assign(SessionValues::earlier());
 
     const CredentialOutcome outcome = checkCredentials(u"E01"_s, u"pw1"_s);
 
     QCOMPARE(kindName(outcome.kind), u"ConnectionFailed"_s);
     QVERIFY(outcome.posts.isEmpty());
-    QCOMPARE(currentSession().values(), emptySession());
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown.at(0).title, u"信息文本"_s);
-    QVERIFY2(boxes.shown.at(0).text.startsWith(u"错误信息："_s), qPrintable(boxes.shown.at(0).text));
+    QCOMPARE(currentSession().values(), SessionValues::empty());
+    QVERIFY_CONNECTION_FAILURE(boxes);
     QVERIFY2(boxes.shown.at(0).text.contains(missing), qPrintable(boxes.shown.at(0).text));
-    QCOMPARE(boxes.shown.at(0).icon, MessageBoxes::Icon::Information);
-    QCOMPARE(boxes.shown.at(1).title, u"连接提示"_s);
-    QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
-    QCOMPARE(boxes.shown.at(1).icon, MessageBoxes::Icon::Information);
     // Ending the program is the dialog's part.
     QCOMPARE(boxes.programEnds, 0);
 
@@ -277,8 +252,8 @@ void TestCredentials::failedConnection()
     boxes.clear();
     const CredentialOutcome superUser = checkCredentials(u"zq"_s, u"morpleandivu3916"_s);
     QCOMPARE(kindName(superUser.kind), u"ConnectionFailed"_s);
-    QCOMPARE(currentSession().values(), emptySession());
-    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(currentSession().values(), SessionValues::empty());
+    QVERIFY_CONNECTION_FAILURE(boxes);
 }
 
 QTEST_GUILESS_MAIN(TestCredentials)

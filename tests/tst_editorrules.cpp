@@ -1,4 +1,5 @@
 #include "EditorRules.h"
+#include "IdCardOracle.h"
 
 #include <QTest>
 
@@ -6,38 +7,11 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(EditorCheck::Field)
 
-namespace {
-
-const QString badCheckCharMessage = u"身份证号码输入有误！尾数检验码不正确！"_s;
-
-// Check character worked out here, independently of the program: position i
-// (1 to 17) has the weight 2^(18-i) mod 11, the check value c makes
-// (sum + c) mod 11 equal 1, and 10 is written 'X'. Non-digits count 0.
-QChar checkCharFor(const QString &first17)
-{
-    int sum = 0;
-    for (int position = 1; position <= 17; ++position) {
-        int weight = 1;
-        for (int k = 0; k < 18 - position; ++k)
-            weight = weight * 2 % 11;
-        const QChar c = first17.at(position - 1);
-        sum += (c >= u'0' && c <= u'9' ? c.unicode() - u'0' : 0) * weight;
-    }
-    const int value = (12 - sum % 11) % 11;
-    return value == 10 ? QChar(u'X') : QChar(u'0' + value);
-}
-
-QString withCheck(const QString &first17)
-{
-    return first17 + checkCharFor(first17);
-}
-
-QString withWrongCheck(const QString &first17)
-{
-    return first17 + (checkCharFor(first17) == u'1' ? QChar(u'2') : QChar(u'1'));
-}
-
-} // namespace
+// The check character and its message from the shared oracle, worked out
+// independently of the program.
+using IdCardOracle::checkCharFor;
+using IdCardOracle::withCheck;
+using IdCardOracle::withWrongCheck;
 
 class TestEditorRules : public QObject
 {
@@ -95,14 +69,14 @@ void TestEditorRules::checksInOrder_data()
         << EditorMessages::idLength << F::IdNumber;
     QTest::newRow("18 characters, wrong check character")
         << office << u"张三"_s << withWrongCheck(u"11010519491231002"_s) << false << QString() << 0
-        << badCheckCharMessage << F::IdNumber;
+        << IdCardOracle::badCheckChar() << F::IdNumber;
     QTest::newRow("18 characters, bad month")
         << office << u"张三"_s << withCheck(u"11010519491331002"_s) << false << QString() << 0
-        << u"身份证号码输入有误！月份不正确！"_s << F::IdNumber;
+        << IdCardOracle::badMonth() << F::IdNumber;
     // The length is measured on the trimmed text, but the number is judged as
     // typed: a trailing blank is the last character the check compares.
     QTest::newRow("valid number with a trailing blank")
-        << office << u"张三"_s << (validIdInPositions + u' ') << false << QString() << 0 << badCheckCharMessage
+        << office << u"张三"_s << (validIdInPositions + u' ') << false << QString() << 0 << IdCardOracle::badCheckChar()
         << F::IdNumber;
     // With one leading blank every position is read one further on; this
     // text is right as typed (month 10, day 11, check over the shifted

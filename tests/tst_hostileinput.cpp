@@ -11,22 +11,24 @@
 #include "DatabaseConnector.h"
 #include "DbSettings.h"
 #include "LaunchHandOff.h"
+#include "IdCardOracle.h"
 #include "LoginDialog.h"
 #include "MainWindow.h"
+#include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
 #include "Session.h"
+#include "SessionValues.h"
 #include "StartUp.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
+#include "TestSettings.h"
 
 #include <QComboBox>
-#include <QDateTime>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -107,14 +109,6 @@ QString wholeCharacters(const QString &cut)
     return !cut.isEmpty() && cut.back().isHighSurrogate() ? cut.chopped(1) : cut;
 }
 
-// Figures reported at the end of the run.
-int inputsTried = 0;
-int snapshotComparisons = 0;
-qint64 rowsCompared = 0;
-int failedConnections = 0;
-int connectionsCheckedOffline = 0;
-int valuesDisplacedInSuiteString = 0;
-
 QString collectorRowPrefix(qint64 id)
 {
     return u"临停收费员:%1|"_s.arg(id);
@@ -135,8 +129,6 @@ QString differenceExcept(const QStringList &before, const QStringList &after, co
         }
         return kept;
     };
-    ++snapshotComparisons;
-    rowsCompared += before.size();
     const QStringList a = keep(before);
     const QStringList b = keep(after);
     if (a == b)
@@ -150,44 +142,9 @@ QString differenceExcept(const QStringList &before, const QStringList &after, co
     return u"rows differ"_s;
 }
 
-// A shown message box as one comparable line.
-QString line(const ScriptedMessageBoxes::Shown &s)
-{
-    const QString icon = s.icon == MessageBoxes::Icon::Question      ? u"question"_s
-                         : s.icon == MessageBoxes::Icon::Information ? u"information"_s
-                                                                     : u"none"_s;
-    return (s.question ? u"ask/"_s : u"tell/"_s) + icon + u" ["_s + s.title + u"] "_s + s.text;
-}
-QStringList lines(const ScriptedMessageBoxes &boxes)
-{
-    QStringList out;
-    for (const ScriptedMessageBoxes::Shown &s : boxes.shown)
-        out << line(s);
-    return out;
-}
-QString ask(const QString &text)
-{
-    return u"ask/question [系统提示] "_s + text;
-}
-QString tell(const QString &text)
-{
-    return u"tell/information [系统提示] "_s + text;
-}
-
 const QString nameRequired = u"收费员姓名是必填项！"_s;
 const QString idLength = u"二代身份证号码长度必须是18位！"_s;
 const QString saved = u"POS机收费员已保存！"_s;
-
-// Every message the identity-number check can give.
-const QStringList idCheckMessages = {
-    u"身份证号码输入有误！"_s,
-    u"身份证号码输入有误！月份不正确！"_s,
-    u"身份证号码输入有误！日期不正确！"_s,
-    u"身份证号码输入有误！月份和日期不匹配！"_s,
-    u"身份证号码输入有误！2月份沒有30天"_s,
-    u"身份证号码输入有误！2月份沒有31天"_s,
-    u"身份证号码输入有误！尾数检验码不正确！"_s,
-};
 
 // ------------------------------------------------------------ fixtures
 
@@ -196,14 +153,7 @@ const QStringList idCheckMessages = {
 // password is the text as the check compares it (trimmed), with one post.
 QString signInFixture()
 {
-    QString sql = uR"(
-INSERT INTO 职能部门类别 VALUES ('C1', '管理处类');
-INSERT INTO 职能部门new VALUES ('D01', '一管理处', 'C1', NULL);
-INSERT INTO 岗位类别 VALUES ('K1', '收费岗');
-INSERT INTO 岗位信息new VALUES ('P01', '收费员', 'D01', 'K1');
-INSERT INTO 员工档案 VALUES ('E01', '张一', 'pw1', NULL);
-INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E01', 'P01', 1, NULL);
-)"_s;
+    QString sql = SessionValues::e01Fixture();
     for (qsizetype i = 0; i < corpus().size(); ++i) {
         const QString &text = corpus().at(i).text;
         if (text.isEmpty())
@@ -261,6 +211,23 @@ INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('0101
            + u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', %1, %1);\n"_s.arg(sqlText(dropTable));
 }
 
+} // namespace
+
+// The kinds of the editor rows: what is done with a hostile text, and into
+// which field of the editor panel it is typed.
+namespace HostileEdit {
+Q_NAMESPACE
+enum class Operation { Add, Edit, Reset, Terminate };
+Q_ENUM_NS(Operation)
+enum class Field { Name, IdNumber, Password };
+Q_ENUM_NS(Field)
+} // namespace HostileEdit
+
+using HostileEdit::Field;
+using HostileEdit::Operation;
+
+namespace {
+
 // What a save or reset must do with a typed text.
 struct Verdict
 {
@@ -269,7 +236,6 @@ struct Verdict
     QVariant stored;        // the column value written (null: NULL)
 };
 
-enum class Field { Name, IdNumber, Password };
 
 Verdict verdictFor(Field field, const QString &typed)
 {
@@ -434,7 +400,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void signInCheck_data();
     void signInCheck();
@@ -448,12 +413,9 @@ private slots:
     void settingsValues();
 
 private:
-    void writeSettings(const QMap<QString, QString> &values);
-
     QTemporaryDir m_config;
     std::unique_ptr<TestDatabase> m_signInDb;
     std::unique_ptr<TestDatabase> m_handOffDb;
-    int m_settingsWrites = 0;
 };
 
 void TestHostileInput::initTestCase()
@@ -473,15 +435,6 @@ void TestHostileInput::init()
 void TestHostileInput::cleanup()
 {
     delete existingMainWindow();
-}
-
-void TestHostileInput::cleanupTestCase()
-{
-    qInfo("hostile input: %d texts in the corpus, %d inputs tried, %d whole-database comparisons covering %lld rows, "
-          "%d connection attempts refused cleanly, %d settings strings checked without connecting, "
-          "%d settings values that the suite's unescaped string format cannot carry in place",
-          int(corpus().size()), inputsTried, snapshotComparisons, rowsCompared, failedConnections,
-          connectionsCheckedOffline, valuesDisplacedInSuiteString);
 }
 
 // ------------------------------------------------------------ sign-in
@@ -518,7 +471,6 @@ void TestHostileInput::signInCheck()
     QCOMPARE(int(asName.kind), int(text.isEmpty() ? Kind::EmptyUserName : Kind::WrongCredentials));
     const CredentialOutcome asPassword = checkCredentials(u"E01"_s, text);
     QCOMPARE(int(asPassword.kind), int(text.isEmpty() ? Kind::EmptyPassword : Kind::WrongCredentials));
-    inputsTried += 4;
 
     QCOMPARE(lines(boxes), QStringList());
     const QString difference = differenceExcept(before, m_signInDb->snapshot());
@@ -557,7 +509,6 @@ void TestHostileInput::signInDialog()
     QCOMPARE(user->text(), text);
     QCOMPARE(password->text(), text);
     QTest::mouseClick(ok, Qt::LeftButton);
-    inputsTried += 2;
 
     // One post: signed in at once, the session holding the chosen post's
     // values trimmed.
@@ -577,18 +528,31 @@ void TestHostileInput::signInDialog()
 void TestHostileInput::editorFields_data()
 {
     QTest::addColumn<QString>("text");
-    for (const Hostile &h : corpus())
-        QTest::newRow(h.name) << h.text;
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<Field>("field"); // the field the text is typed into
+
+    for (const Hostile &h : corpus()) {
+        for (Field f : {Field::Name, Field::IdNumber, Field::Password}) {
+            QTest::addRow("%s: add, %s", h.name, fieldName(f)) << h.text << Operation::Add << f;
+            QTest::addRow("%s: edit, %s", h.name, fieldName(f)) << h.text << Operation::Edit << f;
+        }
+        QTest::addRow("%s: reset password", h.name) << h.text << Operation::Reset << Field::Password;
+        // The text is the session's employee name, written as the terminating user.
+        QTest::addRow("%s: terminate", h.name) << h.text << Operation::Terminate << Field::Name;
+    }
 }
 
 void TestHostileInput::editorFields()
 {
     QFETCH(QString, text);
+    QFETCH(Operation, operation);
+    QFETCH(Field, field);
+
     TestDatabase db(formFixture);
     QVERIFY(db.openShared());
     ScriptedMessageBoxes boxes;
     Session &session = currentSession();
-    session.EmployeeName = text; // written as the terminating user
+    session.EmployeeName = operation == Operation::Terminate ? text : u"周操作"_s;
     session.DeptCode = u"01"_s;
     session.DeptName = u"管理一部"_s;
     session.PostCode = u"P01"_s;
@@ -596,7 +560,7 @@ void TestHostileInput::editorFields()
 
     CollectorForm form;
     form.load();
-    QCOMPARE(form.findChild<QLabel *>(u"StatusBar1.Panel2"_s)->text(), text);
+    QCOMPARE(form.findChild<QLabel *>(u"StatusBar1.Panel2"_s)->text(), session.EmployeeName);
     auto *combo = form.findChild<QComboBox *>(u"Combo1"_s);
     QCOMPARE(combo->count(), 1);
     form.departmentChosen(0);
@@ -621,158 +585,139 @@ void TestHostileInput::editorFields()
         }
         return -1;
     };
-    auto maxId = [&db] { return db.scalar(u"SELECT max(ID) FROM 临停收费员"_s).toLongLong(); };
     // The boxes cut an over-long text at their maximum lengths; the name box
     // has Qt's default, far above any name.
     QCOMPARE(fieldEdit(Field::Name)->maxLength(), 32767);
     QCOMPARE(fieldEdit(Field::IdNumber)->maxLength(), 18);
     QCOMPARE(fieldEdit(Field::Password)->maxLength(), 30);
-    auto typedInto = [&](Field f) { return wholeCharacters(text.left(fieldEdit(f)->maxLength())); };
+    const QString typed = wholeCharacters(text.left(fieldEdit(field)->maxLength()));
+    const Verdict verdict = verdictFor(field, typed);
+    const bool refused = !verdict.refusal.isEmpty() || verdict.byIdCheck;
     // A refusal shows one message and writes nothing; the panel stays open.
-    auto verifyRefused = [&](const Verdict &verdict, const QStringList &before) {
+    auto verifyRefused = [&](const QStringList &before) {
         QCOMPARE(boxes.shown.size(), 1);
         if (verdict.byIdCheck)
-            QVERIFY2(idCheckMessages.contains(boxes.shown.at(0).text), qPrintable(boxes.shown.at(0).text));
+            QVERIFY2(IdCardOracle::allMessages().contains(boxes.shown.at(0).text), qPrintable(boxes.shown.at(0).text));
         else
             QCOMPARE(boxes.shown.at(0).text, verdict.refusal);
         QCOMPARE(line(boxes.shown.at(0)), tell(boxes.shown.at(0).text));
         QVERIFY(editor->isVisibleTo(&form));
         const QString difference = differenceExcept(before, db.snapshot());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
-        form.closeEditor();
     };
 
-    for (Field f : {Field::Name, Field::IdNumber, Field::Password}) {
-        // Add: the text in one field, the others ordinary.
-        {
-            const QStringList before = db.snapshot();
-            const qint64 lastId = maxId();
-            boxes.clear();
-            form.addClicked();
-            QCOMPARE(title->text(), u"新增POS机收费员"_s);
-            fieldEdit(Field::Name)->setText(f == Field::Name ? text : u"测试员"_s);
-            fieldEdit(Field::IdNumber)->setText(f == Field::IdNumber ? text : QString());
-            fieldEdit(Field::Password)->setText(f == Field::Password ? text : QString());
-            male->setChecked(true); // the option keeps the last edited row's sex otherwise
-            const QString typed = typedInto(f);
-            QCOMPARE(fieldEdit(f)->text(), typed);
-            QVERIFY2(!hasLoneSurrogate(fieldEdit(f)->text()), fieldName(f));
-            form.saveClicked();
-            ++inputsTried;
+    const QStringList before = db.snapshot();
+    switch (operation) {
+    case Operation::Add: {
+        // The text in one field, the others ordinary.
+        const qint64 lastId = db.scalar(u"SELECT max(ID) FROM 临停收费员"_s).toLongLong();
+        form.addClicked();
+        QCOMPARE(title->text(), u"新增POS机收费员"_s);
+        fieldEdit(Field::Name)->setText(field == Field::Name ? text : u"测试员"_s);
+        fieldEdit(Field::IdNumber)->setText(field == Field::IdNumber ? text : QString());
+        fieldEdit(Field::Password)->setText(field == Field::Password ? text : QString());
+        male->setChecked(true); // the option keeps the last edited row's sex otherwise
+        QCOMPARE(fieldEdit(field)->text(), typed);
+        QVERIFY2(!hasLoneSurrogate(fieldEdit(field)->text()), fieldName(field));
+        form.saveClicked();
 
-            const Verdict verdict = verdictFor(f, typed);
-            if (!verdict.refusal.isEmpty() || verdict.byIdCheck) {
-                verifyRefused(verdict, before);
-                if (QTest::currentTestFailed())
-                    return;
-            } else {
-                QCOMPARE(lines(boxes), QStringList{tell(saved)});
-                const qint64 id = maxId();
-                QCOMPARE(id, lastId + 1);
-                const QStringList after = db.snapshot();
-                QCOMPARE(after.size(), before.size() + 1);
-                const QString difference = differenceExcept(before, after, {id});
-                QVERIFY2(difference.isEmpty(), qPrintable(difference));
-                const QStringList row = db.rows(u"SELECT 管理处, 登录账号 GLOB '[0-9][0-9][0-9][0-9]', 性别, 终止日期, 终止人 FROM 临停收费员"
-                                                u" WHERE ID = %1"_s.arg(id));
-                QCOMPARE(row, QStringList{u"0101|1|M|<null>|<null>"_s}); // a four-digit account
-                QCOMPARE(db.scalar(u"SELECT count(*) FROM 临停收费员 WHERE 登录账号 ="
-                                   u" (SELECT 登录账号 FROM 临停收费员 WHERE ID = %1)"_s.arg(id))
-                             .toInt(),
-                         1);
-                const QVariant expectedName = f == Field::Name ? verdict.stored : QVariant(u"测试员"_s);
-                const QVariant expectedId = f == Field::IdNumber ? verdict.stored : QVariant();
-                const QVariant expectedPassword = f == Field::Password ? verdict.stored : QVariant();
-                for (const auto &[column, expected] :
-                     {std::pair{u"姓名"_s, expectedName}, std::pair{u"身份证"_s, expectedId},
-                      std::pair{u"登录口令"_s, expectedPassword}}) {
-                    const QVariant actual = columnValue(db, id, column);
-                    QVERIFY2(sameValue(actual, expected),
-                             qPrintable(u"%1 on add: %2, expected %3"_s.arg(column, describe(actual), describe(expected))));
-                }
-                QCOMPARE(form.gridModel()->collectors().last().id, id);
-            }
+        if (refused) {
+            verifyRefused(before);
+            break;
         }
-
-        // Edit: collector 1, 2 or 3 gets the text in one field.
-        {
-            const qint64 id = f == Field::Name ? 1 : f == Field::IdNumber ? 2 : 3;
-            const QStringList before = db.snapshot();
-            const QStringList untouched = otherColumns(db, id, columnOf(f));
-            const QVariant previous = columnValue(db, id, columnOf(f));
-            boxes.clear();
-            const int row = gridRowOf(id);
-            QVERIFY(row >= 0);
-            form.gridClicked(row, CollectorGridModel::Index);
-            form.gridDoubleClicked(row, CollectorGridModel::Index);
-            QVERIFY(editor->isVisibleTo(&form));
-            QCOMPARE(title->text(), u"修改POS机收费人员信息"_s);
-            QCOMPARE(fieldEdit(f)->text(), previous.toString());
-            fieldEdit(f)->setText(text);
-            const QString typed = typedInto(f);
-            QCOMPARE(fieldEdit(f)->text(), typed);
-            QVERIFY2(!hasLoneSurrogate(fieldEdit(f)->text()), fieldName(f));
-            form.saveClicked();
-            ++inputsTried;
-
-            const Verdict verdict = verdictFor(f, typed);
-            if (!verdict.refusal.isEmpty() || verdict.byIdCheck) {
-                verifyRefused(verdict, before);
-                if (QTest::currentTestFailed())
-                    return;
-                QVERIFY(sameValue(columnValue(db, id, columnOf(f)), previous));
-            } else {
-                QCOMPARE(lines(boxes), QStringList{tell(saved)});
-                const QString difference = differenceExcept(before, db.snapshot(), {id});
-                QVERIFY2(difference.isEmpty(), qPrintable(difference));
-                QCOMPARE(otherColumns(db, id, columnOf(f)), untouched);
-                const QVariant actual = columnValue(db, id, columnOf(f));
-                QVERIFY2(sameValue(actual, verdict.stored),
-                         qPrintable(u"%1 on edit: %2, expected %3"_s.arg(columnOf(f), describe(actual),
-                                                                          describe(verdict.stored))));
-            }
+        QCOMPARE(lines(boxes), QStringList{tell(saved)});
+        const qint64 id = db.scalar(u"SELECT max(ID) FROM 临停收费员"_s).toLongLong();
+        QCOMPARE(id, lastId + 1);
+        const QStringList after = db.snapshot();
+        QCOMPARE(after.size(), before.size() + 1);
+        const QString difference = differenceExcept(before, after, {id});
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        const QStringList row = db.rows(u"SELECT 管理处, 登录账号 GLOB '[0-9][0-9][0-9][0-9]', 性别, 终止日期, 终止人 FROM 临停收费员"
+                                        u" WHERE ID = %1"_s.arg(id));
+        QCOMPARE(row, QStringList{u"0101|1|M|<null>|<null>"_s}); // a four-digit account
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM 临停收费员 WHERE 登录账号 ="
+                           u" (SELECT 登录账号 FROM 临停收费员 WHERE ID = %1)"_s.arg(id))
+                     .toInt(),
+                 1);
+        const QVariant expectedName = field == Field::Name ? verdict.stored : QVariant(u"测试员"_s);
+        const QVariant expectedId = field == Field::IdNumber ? verdict.stored : QVariant();
+        const QVariant expectedPassword = field == Field::Password ? verdict.stored : QVariant();
+        for (const auto &[column, expected] :
+             {std::pair{u"姓名"_s, expectedName}, std::pair{u"身份证"_s, expectedId},
+              std::pair{u"登录口令"_s, expectedPassword}}) {
+            const QVariant actual = columnValue(db, id, column);
+            QVERIFY2(sameValue(actual, expected),
+                     qPrintable(u"%1 on add: %2, expected %3"_s.arg(column, describe(actual), describe(expected))));
         }
+        QCOMPARE(form.gridModel()->collectors().last().id, id);
+        break;
     }
-
-    // Reset: collector 4 gets the text as its new password.
-    {
-        const qint64 id = 4;
-        const QStringList before = db.snapshot();
-        const QStringList untouched = otherColumns(db, id, u"登录口令"_s);
-        boxes.clear();
+    case Operation::Edit: {
+        // Collector 1, 2 or 3 gets the text in one field.
+        const qint64 id = field == Field::Name ? 1 : field == Field::IdNumber ? 2 : 3;
+        const QStringList untouched = otherColumns(db, id, columnOf(field));
+        const QVariant previous = columnValue(db, id, columnOf(field));
         const int row = gridRowOf(id);
+        QVERIFY(row >= 0);
+        form.gridClicked(row, CollectorGridModel::Index);
+        form.gridDoubleClicked(row, CollectorGridModel::Index);
+        QVERIFY(editor->isVisibleTo(&form));
+        QCOMPARE(title->text(), u"修改POS机收费人员信息"_s);
+        QCOMPARE(fieldEdit(field)->text(), previous.toString());
+        fieldEdit(field)->setText(text);
+        QCOMPARE(fieldEdit(field)->text(), typed);
+        QVERIFY2(!hasLoneSurrogate(fieldEdit(field)->text()), fieldName(field));
+        form.saveClicked();
+
+        if (refused) {
+            verifyRefused(before);
+            QVERIFY(sameValue(columnValue(db, id, columnOf(field)), previous));
+            break;
+        }
+        QCOMPARE(lines(boxes), QStringList{tell(saved)});
+        const QString difference = differenceExcept(before, db.snapshot(), {id});
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(otherColumns(db, id, columnOf(field)), untouched);
+        const QVariant actual = columnValue(db, id, columnOf(field));
+        QVERIFY2(sameValue(actual, verdict.stored),
+                 qPrintable(u"%1 on edit: %2, expected %3"_s.arg(columnOf(field), describe(actual),
+                                                                  describe(verdict.stored))));
+        break;
+    }
+    case Operation::Reset: {
+        // Collector 4 gets the text as its new password.
+        const qint64 id = 4;
+        const QStringList untouched = otherColumns(db, id, u"登录口令"_s);
+        const int row = gridRowOf(id);
+        QVERIFY(row >= 0);
         form.gridClicked(row, CollectorGridModel::ResetAction);
         auto *newPassword = form.findChild<QLineEdit *>(u"Text2(3)"_s);
         QVERIFY(form.findChild<QWidget *>(u"Picture2"_s)->isVisibleTo(&form));
         QCOMPARE(newPassword->maxLength(), 30);
         newPassword->setText(text);
-        const QString typed = wholeCharacters(text.left(30));
         QCOMPARE(newPassword->text(), typed);
         QVERIFY2(!hasLoneSurrogate(newPassword->text()), "new password");
         boxes.answers = {true};
         form.resetClicked();
-        ++inputsTried;
 
-        const QVariant expected = verdictFor(Field::Password, typed).stored;
         QCOMPARE(lines(boxes), (QStringList{ask(u"您确定要重置口令吗？"_s), tell(u"口令重置成功！"_s)}));
         const QString difference = differenceExcept(before, db.snapshot(), {id});
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(otherColumns(db, id, u"登录口令"_s), untouched);
         const QVariant actual = columnValue(db, id, u"登录口令"_s);
-        QVERIFY2(sameValue(actual, expected),
-                 qPrintable(u"登录口令 on reset: %1, expected %2"_s.arg(describe(actual), describe(expected))));
-        QCOMPARE(form.gridModel()->cellText(gridRowOf(id), CollectorGridModel::Password), expected.toString());
+        QVERIFY2(sameValue(actual, verdict.stored),
+                 qPrintable(u"登录口令 on reset: %1, expected %2"_s.arg(describe(actual), describe(verdict.stored))));
+        QCOMPARE(form.gridModel()->cellText(gridRowOf(id), CollectorGridModel::Password), verdict.stored.toString());
+        break;
     }
-
-    // Terminate: the session's employee name, whatever it holds, is written as
-    // the terminating user (an empty name as empty text, not NULL).
-    {
+    case Operation::Terminate: {
+        // The session's employee name, whatever it holds, is written as the
+        // terminating user (an empty name as empty text, not NULL).
         const qint64 id = 5;
-        const QStringList before = db.snapshot();
-        boxes.clear();
+        const int row = gridRowOf(id);
+        QVERIFY(row >= 0);
         boxes.answers = {true};
-        form.gridClicked(gridRowOf(id), CollectorGridModel::StatusAction);
-        ++inputsTried;
+        form.gridClicked(row, CollectorGridModel::StatusAction);
         QCOMPARE(lines(boxes),
                  (QStringList{ask(u"您确定要终止【孙八】的POS机收费资格吗？"_s), tell(u"终止收费人员成功！"_s)}));
         const QString difference = differenceExcept(before, db.snapshot(), {id});
@@ -783,6 +728,10 @@ void TestHostileInput::editorFields()
         QVERIFY(!columnValue(db, id, u"终止日期"_s).isNull());
         QCOMPARE(db.rows(u"SELECT 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令 FROM 临停收费员 WHERE ID = 5"_s),
                  QStringList{u"0101|0005|孙八|<null>|M|pw5"_s});
+        break;
+    }
+    default:
+        QFAIL("no such operation");
     }
 }
 
@@ -828,9 +777,7 @@ void TestHostileInput::handOff()
 
     ScriptedMessageBoxes boxes;
     const QStringList before = m_handOffDb->snapshot();
-    QStringList earlier;
-    for (int i = 0; i < Session::FieldCount; ++i)
-        earlier << u"earlier%1"_s.arg(i);
+    const QStringList earlier = SessionValues::earlier();
     currentSession().assign(earlier);
 
     const QString connection = m_handOffDb->connectionString();
@@ -839,7 +786,6 @@ void TestHostileInput::handOff()
     const std::optional<LaunchHandOff> parsed = LaunchHandOff::parse(commandLine);
     QCOMPARE(parsed.has_value(), accepted);
     const StartUpOutcome outcome = runStartUp(commandLine);
-    inputsTried += Session::FieldCount;
 
     if (!accepted) {
         QVERIFY(outcome == StartUpOutcome::SignIn);
@@ -882,26 +828,6 @@ void TestHostileInput::handOff()
 
 // ------------------------------------------------------------ settings
 
-void TestHostileInput::writeSettings(const QMap<QString, QString> &values)
-{
-    {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"Tarnvale2011"_s);
-        settings.beginGroup(u"DBConfig"_s);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            settings.setValue(it.key(), it.value());
-        settings.endGroup();
-        settings.sync();
-        QCOMPARE(settings.status(), QSettings::NoError);
-    }
-    // The store is written by other programs of the suite: give the file
-    // another time stamp, so that the program's read parses it afresh rather
-    // than reusing what this process has just written.
-    QFile file(m_config.filePath(u"Tarnvale2011.conf"_s));
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600 - ++m_settingsWrites),
-                             QFileDevice::FileModificationTime));
-}
-
 void TestHostileInput::settingsValues_data()
 {
     QTest::addColumn<QString>("key");
@@ -919,19 +845,14 @@ void TestHostileInput::settingsValues()
     QMap<QString, QString> values = {
         {u"Svr"_s, deadServer}, {u"UID"_s, u"app"_s}, {u"PWD"_s, u"x"_s}, {u"DBname"_s, u"data01"_s}};
     values[key] = text;
-    writeSettings(values);
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(writeSettings(values));
 
     // Read back exactly, a value with ',' as one text.
     const DbSettings read = DbSettings::read();
-    inputsTried += 1;
     QCOMPARE(read.server, values[u"Svr"_s]);
     QCOMPARE(read.user, values[u"UID"_s]);
     QCOMPARE(read.password, values[u"PWD"_s]);
     QCOMPARE(read.database, values[u"DBname"_s]);
-    if (text.contains(QChar(0)))
-        qInfo("an embedded NUL in %s survives the settings file", qPrintable(key));
 
     // Built into the suite's string unchanged, nothing added or escaped.
     const QString built = u"Provider=SQLOLEDB.1;Password="_s + values[u"PWD"_s]
@@ -946,10 +867,10 @@ void TestHostileInput::settingsValues()
                            : key == u"UID"_s ? target.user
                            : key == u"PWD"_s ? target.password
                                              : target.database;
+    // The suite's string is not escaped: only a value that can stand in its
+    // place there is sure to be read back as it was.
     if (keepsItsPlace(key, text))
         QCOMPARE(landed, text);
-    else
-        ++valuesDisplacedInSuiteString;
 
     // Whatever the parts hold, the ODBC string handed to the driver keeps each
     // of them inside its own braces: no value can add or end an attribute.
@@ -975,20 +896,13 @@ void TestHostileInput::settingsValues()
 
     // Connecting goes to FreeTDS; only where the server is still the closed
     // loopback port (a hostile server name would need a name lookup).
-    if (target.server != deadServer) {
-        ++connectionsCheckedOffline;
-        return;
+    if (target.server == deadServer) {
+        ScriptedMessageBoxes boxes;
+        QVERIFY(!LoadDbSettingsAndConnect(QString()));
+        QCOMPARE(DbConnectString(), built);
+        QVERIFY_CONNECTION_FAILURE(boxes);
+        QVERIFY(!Database::shared().isOpen());
     }
-    ScriptedMessageBoxes boxes;
-    QVERIFY(!LoadDbSettingsAndConnect(QString()));
-    ++failedConnections;
-    QCOMPARE(DbConnectString(), built);
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown.at(0).title, u"信息文本"_s);
-    QVERIFY2(boxes.shown.at(0).text.startsWith(u"错误信息："_s), qPrintable(boxes.shown.at(0).text));
-    QCOMPARE(boxes.shown.at(1).title, u"连接提示"_s);
-    QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
-    QVERIFY(!Database::shared().isOpen());
 }
 
 QTEST_MAIN(TestHostileInput)

@@ -1,70 +1,13 @@
 #include "IdCardCheck.h"
+#include "IdCardOracle.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
 
-namespace {
-
-QString badNumberMessage()
-{
-    return QStringLiteral(u"身份证号码输入有误！");
-}
-QString badMonthMessage()
-{
-    return QStringLiteral(u"身份证号码输入有误！月份不正确！");
-}
-QString badDayMessage()
-{
-    return QStringLiteral(u"身份证号码输入有误！日期不正确！");
-}
-QString monthDayMismatchMessage()
-{
-    return QStringLiteral(u"身份证号码输入有误！月份和日期不匹配！");
-}
-QString februaryMessage(int day)
-{
-    // Spelled out in full on purpose rather than assembled from the day.
-    return day == 30 ? QStringLiteral(u"身份证号码输入有误！2月份沒有30天")
-                     : QStringLiteral(u"身份证号码输入有误！2月份沒有31天");
-}
-QString badCheckCharMessage()
-{
-    return QStringLiteral(u"身份证号码输入有误！尾数检验码不正确！");
-}
-
-// Check character computed independently of the code under test.
-// Going from position 17 down to 1, the weights are the powers of two modulo
-// 11 (2, 4, 8, 5, 10, 9, 7, 3, 6, 1, 2, 4, 8, 5, 10, 9, 7), and the check value
-// c in 0..10 is the one that makes (sum + c) leave remainder 1 modulo 11,
-// written as 'X' when it is 10. Non-digits and missing positions count 0.
-QChar checkCharFor(const QString &body)
-{
-    int sum = 0;
-    int weight = 1;
-    for (int position = 17; position >= 1; --position) {
-        weight = weight * 2 % 11;
-        const QChar c = position <= body.size() ? body.at(position - 1) : QChar();
-        const int digit = (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : 0;
-        sum += digit * weight;
-    }
-    const int value = (12 - sum % 11) % 11;
-    return value == 10 ? QChar(u'X') : QChar(u'0' + value);
-}
-
-QString withCheck(const QString &body)
-{
-    return body + checkCharFor(body);
-}
-
-// Any check character other than the right one.
-QString withWrongCheck(const QString &body)
-{
-    const QChar right = checkCharFor(body);
-    return body + (right == u'1' ? QChar(u'2') : QChar(u'1'));
-}
-
-} // namespace
+// The check character and the messages come from the shared oracle, worked
+// out independently of the code under test.
+using namespace IdCardOracle;
 
 class TestIdCardCheck : public QObject
 {
@@ -91,23 +34,23 @@ void TestIdCardCheck::judgesNumber_data()
     QTest::newRow("valid number ending in X accepted")
         << QStringLiteral("11010519491231002X") << QString();
     QTest::newRow("same number with lowercase x rejected")
-        << QStringLiteral("11010519491231002x") << badCheckCharMessage();
+        << QStringLiteral("11010519491231002x") << badCheckChar();
     QTest::newRow("wrong check digit rejected")
-        << QStringLiteral("440308199901010013") << badCheckCharMessage();
+        << QStringLiteral("440308199901010013") << badCheckChar();
     QTest::newRow("trailing blank after 18 valid characters")
-        << QStringLiteral("11010519491231002X ") << badCheckCharMessage();
+        << QStringLiteral("11010519491231002X ") << badCheckChar();
 
     // Numeric test on the first 17 characters.
-    QTest::newRow("empty text") << QString() << badNumberMessage();
-    QTest::newRow("blanks only") << QStringLiteral("                  ") << badNumberMessage();
+    QTest::newRow("empty text") << QString() << badNumber();
+    QTest::newRow("blanks only") << QStringLiteral("                  ") << badNumber();
     QTest::newRow("X within first 17") << withCheck(QStringLiteral("1101X519491231002"))
-                                       << badNumberMessage();
+                                       << badNumber();
     QTest::newRow("Chinese character within first 17")
-        << withCheck(QStringLiteral(u"110105194中1231002")) << badNumberMessage();
+        << withCheck(QStringLiteral(u"110105194中1231002")) << badNumber();
     QTest::newRow("two decimal points within first 17")
-        << withCheck(QStringLiteral("12345.789.1205001")) << badNumberMessage();
+        << withCheck(QStringLiteral("12345.789.1205001")) << badNumber();
     QTest::newRow("exponent marker without digits")
-        << withCheck(QStringLiteral("123456789012050E+")) << badNumberMessage();
+        << withCheck(QStringLiteral("123456789012050E+")) << badNumber();
     // Lenient forms that read as numbers get past the numeric test; '.' and
     // 'E' count 0 in the weighted sum.
     QTest::newRow("decimal point passes numeric test")
@@ -116,27 +59,27 @@ void TestIdCardCheck::judgesNumber_data()
         << withCheck(QStringLiteral("1234567E901205001")) << QString();
 
     // Month.
-    QTest::newRow("month 00") << withCheck(QStringLiteral("11010519490031002")) << badMonthMessage();
-    QTest::newRow("month 13") << withCheck(QStringLiteral("11010519491331002")) << badMonthMessage();
+    QTest::newRow("month 00") << withCheck(QStringLiteral("11010519490031002")) << badMonth();
+    QTest::newRow("month 13") << withCheck(QStringLiteral("11010519491331002")) << badMonth();
     QTest::newRow("month 01 accepted") << withCheck(QStringLiteral("11010519490131002")) << QString();
     QTest::newRow("month 12 accepted") << withCheck(QStringLiteral("11010519491231003")) << QString();
 
     // Day.
-    QTest::newRow("day 00") << withCheck(QStringLiteral("11010519490500002")) << badDayMessage();
-    QTest::newRow("day 32") << withCheck(QStringLiteral("11010519490532002")) << badDayMessage();
+    QTest::newRow("day 00") << withCheck(QStringLiteral("11010519490500002")) << badDay();
+    QTest::newRow("day 32") << withCheck(QStringLiteral("11010519490532002")) << badDay();
 
     // Month and day combination.
-    QTest::newRow("April 31") << withCheck(QStringLiteral("11010519490431002")) << monthDayMismatchMessage();
-    QTest::newRow("June 31") << withCheck(QStringLiteral("11010519490631002")) << monthDayMismatchMessage();
-    QTest::newRow("September 31") << withCheck(QStringLiteral("11010519490931002")) << monthDayMismatchMessage();
-    QTest::newRow("November 31") << withCheck(QStringLiteral("11010519491131002")) << monthDayMismatchMessage();
+    QTest::newRow("April 31") << withCheck(QStringLiteral("11010519490431002")) << monthDayMismatch();
+    QTest::newRow("June 31") << withCheck(QStringLiteral("11010519490631002")) << monthDayMismatch();
+    QTest::newRow("September 31") << withCheck(QStringLiteral("11010519490931002")) << monthDayMismatch();
+    QTest::newRow("November 31") << withCheck(QStringLiteral("11010519491131002")) << monthDayMismatch();
     QTest::newRow("April 30 accepted") << withCheck(QStringLiteral("11010519490430002")) << QString();
     QTest::newRow("April 30 reaches check character")
-        << withWrongCheck(QStringLiteral("11010519490430002")) << badCheckCharMessage();
+        << withWrongCheck(QStringLiteral("11010519490430002")) << badCheckChar();
 
     // February.
-    QTest::newRow("February 30") << withCheck(QStringLiteral("11010519490230002")) << februaryMessage(30);
-    QTest::newRow("February 31") << withCheck(QStringLiteral("11010519490231002")) << februaryMessage(31);
+    QTest::newRow("February 30") << withCheck(QStringLiteral("11010519490230002")) << february(30);
+    QTest::newRow("February 31") << withCheck(QStringLiteral("11010519490231002")) << february(31);
     QTest::newRow("February 29 in non-leap year 2023")
         << withCheck(QStringLiteral("11010520230229002")) << QString();
 
@@ -146,18 +89,18 @@ void TestIdCardCheck::judgesNumber_data()
 
     // Order of precedence: the earlier failing check decides.
     QTest::newRow("number beats month")
-        << withWrongCheck(QStringLiteral(u"11010519中91332002")) << badNumberMessage();
+        << withWrongCheck(QStringLiteral(u"11010519中91332002")) << badNumber();
     QTest::newRow("month beats day and check")
-        << withWrongCheck(QStringLiteral("11010519491332002")) << badMonthMessage();
+        << withWrongCheck(QStringLiteral("11010519491332002")) << badMonth();
     QTest::newRow("day beats check")
-        << withWrongCheck(QStringLiteral("11010519490532002")) << badDayMessage();
+        << withWrongCheck(QStringLiteral("11010519490532002")) << badDay();
     QTest::newRow("mismatch beats check")
-        << withWrongCheck(QStringLiteral("11010519490931002")) << monthDayMismatchMessage();
+        << withWrongCheck(QStringLiteral("11010519490931002")) << monthDayMismatch();
     QTest::newRow("February beats check")
-        << withWrongCheck(QStringLiteral("11010519490231002")) << februaryMessage(31);
+        << withWrongCheck(QStringLiteral("11010519490231002")) << february(31);
 
     // A short text has no day digits to read.
-    QTest::newRow("short text without day") << QStringLiteral("11010519491") << badDayMessage();
+    QTest::newRow("short text without day") << QStringLiteral("11010519491") << badDay();
 }
 
 void TestIdCardCheck::judgesNumber()
@@ -198,11 +141,11 @@ void TestIdCardCheck::generatedNumbersMatchIndependentCheckChar()
         for (const QChar wrong : checkChars) {
             if (wrong == right)
                 continue;
-            QVERIFY2(CheckCIDC18(body + wrong) == badCheckCharMessage(), qPrintable(body + wrong));
+            QVERIFY2(CheckCIDC18(body + wrong) == badCheckChar(), qPrintable(body + wrong));
         }
         if (right == u'X') {
             ++endingInX;
-            QCOMPARE(CheckCIDC18(body + u'x'), badCheckCharMessage());
+            QCOMPARE(CheckCIDC18(body + u'x'), badCheckChar());
         }
     }
 
@@ -240,16 +183,7 @@ void TestIdCardCheck::oddInputsNeverCrash()
 {
     QFETCH(QString, text);
 
-    const QStringList known = {
-        QString(),
-        badNumberMessage(),
-        badMonthMessage(),
-        badDayMessage(),
-        monthDayMismatchMessage(),
-        februaryMessage(30),
-        februaryMessage(31),
-        badCheckCharMessage(),
-    };
+    const QStringList known = QStringList{QString()} + allMessages();
     const QString result = CheckCIDC18(text);
     QVERIFY2(known.contains(result), qPrintable(result));
 }

@@ -4,6 +4,8 @@
 #include "MainWindow.h"
 #include "ScriptedMessageBoxes.h"
 #include "Session.h"
+#include "SessionValues.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -52,33 +54,11 @@ INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日
 INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E08', 'P02', 1, NULL);
 )"_s;
 
-const QStringList e01Session{u"E01"_s, u"张一"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
-                             u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
 const QStringList e02MainSession{u"E02"_s, u"李二"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
                                  u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
 const QStringList e02SecondSession{u"E02"_s, u"李二"_s, u"D02"_s, u"二管理处"_s, u"P02"_s,
                                    u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K2"_s, u"管理岗"_s};
 const QStringList e02Lists{u"一管理处 收费员(主要)"_s, u"二管理处 收费员(兼职)"_s};
-
-QStringList emptySession()
-{
-    return QStringList(Session::FieldCount, QString());
-}
-
-QStringList superUserSession()
-{
-    QStringList values = emptySession();
-    values[0] = u"超级用户"_s;
-    return values;
-}
-
-QStringList earlierSession()
-{
-    QStringList values;
-    for (int i = 0; i < Session::FieldCount; ++i)
-        values << u"earlier%1"_s.arg(i);
-    return values;
-}
 
 QStringList itemTexts(const QListWidget *list)
 {
@@ -233,7 +213,7 @@ void TestLoginDialog::enterMovesOnLikeTab()
     QCOMPARE(m_password->text(), u"pw1"_s);
 
     QCOMPARE(boxes.texts(), QStringList());
-    QCOMPARE(currentSession().values(), emptySession());
+    QCOMPARE(currentSession().values(), SessionValues::empty());
     QVERIFY(!existingMainWindow());
     QVERIFY(m_dialog->isVisible());
 
@@ -252,14 +232,14 @@ void TestLoginDialog::checkMessages_data()
     QTest::addColumn<QStringList>("session");
 
     QTest::newRow("empty name and password")
-        << u""_s << u""_s << u"用户名不能为空!"_s << Icon::Information << earlierSession();
-    QTest::newRow("empty password") << u"E01"_s << u""_s << u"密码不能为空!"_s << Icon::Information << earlierSession();
+        << u""_s << u""_s << u"用户名不能为空!"_s << Icon::Information << SessionValues::earlier();
+    QTest::newRow("empty password") << u"E01"_s << u""_s << u"密码不能为空!"_s << Icon::Information << SessionValues::earlier();
     QTest::newRow("wrong password")
-        << u"E01"_s << u"pw9"_s << u"用户名或密码不正确,请重新输入!"_s << Icon::Information << emptySession();
+        << u"E01"_s << u"pw9"_s << u"用户名或密码不正确,请重新输入!"_s << Icon::Information << SessionValues::empty();
     QTest::newRow("unknown number")
-        << u"E99"_s << u"pw1"_s << u"用户名或密码不正确,请重新输入!"_s << Icon::Information << emptySession();
+        << u"E99"_s << u"pw1"_s << u"用户名或密码不正确,请重新输入!"_s << Icon::Information << SessionValues::empty();
     QTest::newRow("employee who has left")
-        << u"E03"_s << u"pw3"_s << u"对不起，您没有岗位，请选择系统管理员"_s << Icon::None << emptySession();
+        << u"E03"_s << u"pw3"_s << u"对不起，您没有岗位，请选择系统管理员"_s << Icon::None << SessionValues::empty();
 }
 
 void TestLoginDialog::checkMessages()
@@ -272,7 +252,7 @@ void TestLoginDialog::checkMessages()
 
     ScriptedMessageBoxes boxes;
     openDialog();
-    currentSession().assign(earlierSession());
+    currentSession().assign(SessionValues::earlier());
     signIn(user, password);
 
     QCOMPARE(boxes.shown.size(), 1);
@@ -301,9 +281,9 @@ void TestLoginDialog::onePostSignsInTrimmed_data()
     const QStringList e07{u"E07"_s, u"张七"_s, u"D03"_s, u"财务部"_s, u"P03"_s,
                           u"会计"_s, u"C2"_s, u"职能类"_s, u"K3"_s, u"核算岗"_s};
     QTest::newRow("start-up, stored values with blanks") << Mode::StartUp << u"E07 "_s << u"pw7"_s << e07;
-    QTest::newRow("start-up, super user") << Mode::StartUp << u"zq"_s << u"morpleandivu3916"_s << superUserSession();
+    QTest::newRow("start-up, super user") << Mode::StartUp << u"zq"_s << u"morpleandivu3916"_s << SessionValues::superUser();
     QTest::newRow("switch, one post") << Mode::SwitchUser << u"E07 "_s << u"pw7"_s << e07;
-    QTest::newRow("switch, super user") << Mode::SwitchUser << u"zq"_s << u"morpleandivu3916"_s << superUserSession();
+    QTest::newRow("switch, super user") << Mode::SwitchUser << u"zq"_s << u"morpleandivu3916"_s << SessionValues::superUser();
 }
 
 void TestLoginDialog::onePostSignsInTrimmed()
@@ -344,7 +324,7 @@ void TestLoginDialog::twoPostsShowTheList()
     QCOMPARE(itemTexts(m_list), e02Lists);
     QCOMPARE(m_dialog->postChoices().size(), 2);
     QCOMPARE(boxes.texts(), QStringList());
-    QCOMPARE(currentSession().values(), emptySession());
+    QCOMPARE(currentSession().values(), SessionValues::empty());
     QVERIFY(m_dialog->isVisible());
     QVERIFY(!existingMainWindow());
 }
@@ -389,7 +369,7 @@ void TestLoginDialog::doubleClickOnNoItemDoesNothing()
     QVERIFY(!m_list->indexAt(below).isValid());
     doubleClick(m_list, below);
 
-    QCOMPARE(currentSession().values(), emptySession());
+    QCOMPARE(currentSession().values(), SessionValues::empty());
     QVERIFY(m_dialog->isVisible());
     QVERIFY(m_list->isVisible());
     QVERIFY(!existingMainWindow());
@@ -407,7 +387,7 @@ void TestLoginDialog::enterChoosesTheSelectedItem()
     m_list->clearSelection();
     QTest::keyClick(m_list, Qt::Key_Return);
     QVERIFY(m_dialog->isVisible());
-    QCOMPARE(currentSession().values(), emptySession());
+    QCOMPARE(currentSession().values(), SessionValues::empty());
 
     m_list->setCurrentRow(0);
     QTest::keyClick(m_list, Qt::Key_Return);
@@ -455,7 +435,7 @@ void TestLoginDialog::backToUserNameHidesTheList()
     // Another user after that: the list holds only his posts.
     QTest::mouseClick(m_user, Qt::LeftButton);
     signIn(u"E01"_s, u"pw1"_s);
-    QCOMPARE(currentSession().values(), e01Session);
+    QCOMPARE(currentSession().values(), SessionValues::e01());
     QCOMPARE(itemTexts(m_list), QStringList{u"一管理处 收费员(主要)"_s});
     QCOMPARE(boxes.texts(), QStringList());
 }
@@ -479,7 +459,7 @@ void TestLoginDialog::cancelEndsTheProgram()
     openDialog(mode);
     m_user->setText(u"E01"_s);
     m_password->setText(u"pw1"_s);
-    currentSession().assign(earlierSession());
+    currentSession().assign(SessionValues::earlier());
 
     if (escape)
         QTest::keyClick(m_user, Qt::Key_Escape);
@@ -488,7 +468,7 @@ void TestLoginDialog::cancelEndsTheProgram()
 
     QCOMPARE(boxes.programEnds, 1);
     QCOMPARE(boxes.texts(), QStringList());
-    QCOMPARE(currentSession().values(), earlierSession());
+    QCOMPARE(currentSession().values(), SessionValues::earlier());
     QVERIFY(!existingMainWindow());
 }
 
@@ -506,7 +486,7 @@ void TestLoginDialog::runTimeErrorMessage()
     // The post read before the failing row stays in the list, which is not shown.
     QCOMPARE(itemTexts(m_list), QStringList{u"一管理处 收费员(主要)"_s});
     QVERIFY(m_list->isHidden());
-    QCOMPARE(currentSession().values(), emptySession());
+    QCOMPARE(currentSession().values(), SessionValues::empty());
     QVERIFY(m_dialog->isVisible());
     QVERIFY(!existingMainWindow());
     QCOMPARE(boxes.programEnds, 0);
@@ -519,15 +499,10 @@ void TestLoginDialog::failedConnectionEndsTheProgram()
     openDialog();
     signIn(u"E01"_s, u"pw1"_s);
 
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown.at(0).title, u"信息文本"_s);
-    QVERIFY2(boxes.shown.at(0).text.startsWith(u"错误信息："_s), qPrintable(boxes.shown.at(0).text));
-    QVERIFY(boxes.shown.at(0).text.size() > u"错误信息："_s.size());
-    QCOMPARE(boxes.shown.at(1).title, u"连接提示"_s);
-    QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
+    QVERIFY_CONNECTION_FAILURE(boxes);
     QCOMPARE(boxes.programEnds, 1);
     QVERIFY(!existingMainWindow());
-    QCOMPARE(currentSession().values(), emptySession());
+    QCOMPARE(currentSession().values(), SessionValues::empty());
 }
 
 QTEST_MAIN(TestLoginDialog)

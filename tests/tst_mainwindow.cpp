@@ -1,14 +1,13 @@
 // The main window: caption and menus, the exit question, signing out to
-// switch user, the banner tiling, the centring of child windows and the
-// workspace background.
+// switch user and the workspace background. The banner tiling and the
+// centring of child windows, which need no window, are in tst_layout.
 #include "BackgroundPicture.h"
-#include "BannerLayout.h"
 #include "LoginDialog.h"
 #include "MainWindow.h"
 #include "ScriptedMessageBoxes.h"
 #include "Session.h"
+#include "SessionValues.h"
 #include "TestDatabase.h"
-#include "WindowCentring.h"
 
 #include <QApplication>
 #include <QImage>
@@ -29,19 +28,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString fixture = uR"(
-INSERT INTO 职能部门类别 VALUES ('C1', '管理处类');
-INSERT INTO 职能部门new VALUES ('D01', '一管理处', 'C1', NULL);
-INSERT INTO 岗位类别 VALUES ('K1', '收费岗');
-INSERT INTO 岗位信息new VALUES ('P01', '收费员', 'D01', 'K1');
-INSERT INTO 员工档案 VALUES ('E01', '张一', 'pw1', NULL);
-INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E01', 'P01', 1, NULL);
-)"_s;
+const QString fixture = SessionValues::e01Fixture();
 
 const QStringList earlierSession{u"E09"_s, u"前任"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
                                  u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
-const QStringList e01Session{u"E01"_s, u"张一"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
-                             u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
 
 // The menu bar as text: one line per menu and item, marked when the user
 // cannot choose it, with any shortcut, check mark or separator shown.
@@ -128,10 +118,6 @@ private slots:
     void signOutSwitchesUser();
     void cancelAfterSignOutEndsTheProgram();
 
-    void bannerLayout_data();
-    void bannerLayout();
-    void centring_data();
-    void centring();
     void missingBackgroundIsPlain();
     void backgroundIsStretchedToTheArea();
 
@@ -295,7 +281,7 @@ void TestMainWindow::signOutSwitchesUser()
     QVERIFY(listHidden);
     QVERIFY(boxesEmpty);
 
-    QCOMPARE(currentSession().values(), e01Session);
+    QCOMPARE(currentSession().values(), SessionValues::e01());
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(boxes.programEnds, 0);
     QVERIFY(!QApplication::activeModalWidget());
@@ -325,66 +311,6 @@ void TestMainWindow::cancelAfterSignOutEndsTheProgram()
     QCOMPARE(boxes.programEnds, 1);
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(currentSession().values(), earlierSession);
-}
-
-void TestMainWindow::bannerLayout_data()
-{
-    QTest::addColumn<double>("width");
-    QTest::addColumn<int>("slices");
-    QTest::addColumn<double>("firstSlice");
-    QTest::addColumn<double>("lastSlice");
-    QTest::addColumn<double>("endLeft");
-
-    QTest::newRow("narrower than the banner") << 6000.0 << 0 << 0.0 << 0.0 << 2000.0;
-    QTest::newRow("13150: no slice") << 13150.0 << 0 << 0.0 << 0.0 << 9150.0;
-    QTest::newRow("13151: one slice") << 13151.0 << 1 << 9150.0 << 9150.0 << 9151.0;
-    QTest::newRow("13450: still one slice") << 13450.0 << 1 << 9150.0 << 9150.0 << 9450.0;
-    QTest::newRow("13451: two slices") << 13451.0 << 2 << 9150.0 << 9450.0 << 9451.0;
-    QTest::newRow("19200 twips") << 19200.0 << 21 << 9150.0 << 15150.0 << 15200.0;
-    QTest::newRow("very wide: 10000 slices") << 1e9 << 10000 << 9150.0 << 8850.0 + 300.0 * 10000 << 1e9 - 4000;
-}
-
-void TestMainWindow::bannerLayout()
-{
-    QFETCH(double, width);
-    QFETCH(int, slices);
-    QFETCH(double, firstSlice);
-    QFETCH(double, lastSlice);
-    QFETCH(double, endLeft);
-
-    const BannerLayout layout = BannerLayout::forWidth(width);
-    QCOMPARE(layout.sliceLefts.size(), slices);
-    if (slices > 0) {
-        QCOMPARE(layout.sliceLefts.first(), firstSlice);
-        QCOMPARE(layout.sliceLefts.last(), lastSlice);
-        for (qsizetype i = 1; i < layout.sliceLefts.size(); ++i)
-            QCOMPARE(layout.sliceLefts.at(i) - layout.sliceLefts.at(i - 1), 300.0);
-    }
-    QCOMPARE(layout.endLeft, endLeft);
-}
-
-void TestMainWindow::centring_data()
-{
-    QTest::addColumn<QSizeF>("window");
-    QTest::addColumn<QSizeF>("client");
-    QTest::addColumn<QPointF>("topLeft");
-
-    QTest::newRow("3000 in 9000") << QSizeF(3000, 2000) << QSizeF(9000, 8000) << QPointF(3000, 3000);
-    QTest::newRow("fits exactly") << QSizeF(9000, 8000) << QSizeF(9000, 8000) << QPointF(0, 0);
-    QTest::newRow("wider and taller than the client")
-        << QSizeF(10000, 9000) << QSizeF(9000, 8000) << QPointF(-500, -500);
-    QTest::newRow("wider only") << QSizeF(9600, 2000) << QSizeF(9000, 8000) << QPointF(-300, 3000);
-    QTest::newRow("taller only") << QSizeF(3000, 8400) << QSizeF(9000, 8000) << QPointF(3000, -200);
-    QTest::newRow("odd difference keeps the half") << QSizeF(3001, 2001) << QSizeF(9000, 8000)
-                                                   << QPointF(2999.5, 2999.5);
-}
-
-void TestMainWindow::centring()
-{
-    QFETCH(QSizeF, window);
-    QFETCH(QSizeF, client);
-    QFETCH(QPointF, topLeft);
-    QCOMPARE(centredTopLeft(window, client), topLeft);
 }
 
 void TestMainWindow::missingBackgroundIsPlain()

@@ -4,6 +4,8 @@
 #include "CommandLineMode.h"
 #include "DatabaseConnector.h"
 #include "ScriptedMessageBoxes.h"
+#include "SessionValues.h"
+#include "TestChecks.h"
 #include "DbSettings.h"
 #include "MessageText.h"
 #include "platform/OdbcDriverChoice.h"
@@ -24,6 +26,11 @@ using namespace Qt::StringLiterals;
 class TestPlatform : public QObject
 {
     Q_OBJECT
+
+public:
+    // What stands where the settings file should be.
+    enum class SettingsKind { Fifo, Directory, LinkToFifo, Device };
+    Q_ENUM(SettingsKind)
 
 private slots:
     void initTestCase();
@@ -154,7 +161,7 @@ void TestPlatform::commandLineTask_data()
     QTest::newRow("--check-database") << u"--check-database"_s << true;
     QTest::newRow("--help") << u"--help"_s << true;
     QTest::newRow("unknown option still an option") << u"--nonsense"_s << true;
-    QTest::newRow("hand-off") << u"1001{}张伟{}0102{}物业一部{}0202{}收费主管{}02{}物业部门{}02{}操作岗【】conn【】x"_s << false;
+    QTest::newRow("hand-off") << SessionValues::handOffText() + u"【】conn【】x"_s << false;
     QTest::newRow("hand-off that starts with --") << u"--{}{}{}{}{}{}{}{}{}【】Provider=SQLite【】x"_s << false;
     QTest::newRow("--version with a hand-off in it") << u"--version【】"_s << false;
     QTest::newRow("single dash") << u"-v"_s << false;
@@ -199,12 +206,11 @@ void TestPlatform::longErrorCutInMessage()
     const QString path = u"/nonexistent/"_s + QString(5000, u'长') + u".db"_s;
     ScriptedMessageBoxes boxes;
     QVERIFY(!LoadDbSettingsAndConnect(u"Provider=SQLite;Data Source="_s + path));
-    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY_CONNECTION_FAILURE(boxes);
     const QString text = boxes.shown.at(0).text;
     QCOMPARE(text.size(), qsizetype(u"错误信息："_s.size() + 200));
     QVERIFY2(text.startsWith(u"错误信息：找不到数据库文件: /nonexistent/长长"_s), qPrintable(text.left(40)));
     QVERIFY(text.endsWith(u"长…"_s));
-    QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
 }
 
 void TestPlatform::systemSettingsIgnored()
@@ -236,28 +242,36 @@ void TestPlatform::systemSettingsIgnored()
 
 void TestPlatform::settingsNotARegularFile_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("fifo") << u"fifo"_s;
-    QTest::newRow("directory") << u"directory"_s;
-    QTest::newRow("link to a fifo") << u"link"_s;
-    QTest::newRow("device") << u"device"_s;
+    QTest::addColumn<SettingsKind>("kind");
+    QTest::newRow("fifo") << SettingsKind::Fifo;
+    QTest::newRow("directory") << SettingsKind::Directory;
+    QTest::newRow("link to a fifo") << SettingsKind::LinkToFifo;
+    QTest::newRow("device") << SettingsKind::Device;
 }
 
 void TestPlatform::settingsNotARegularFile()
 {
-    QFETCH(QString, kind);
+    QFETCH(SettingsKind, kind);
     const QByteArray path = QFile::encodeName(settingsFile());
-    if (kind == u"fifo"_s) {
+    switch (kind) {
+    case SettingsKind::Fifo:
         QCOMPARE(::mkfifo(path.constData(), 0600), 0);
-    } else if (kind == u"directory"_s) {
+        break;
+    case SettingsKind::Directory:
         QVERIFY(QDir().mkpath(settingsFile()));
-    } else if (kind == u"link"_s) {
+        break;
+    case SettingsKind::LinkToFifo: {
         const QString fifo = m_config.filePath(u"elsewhere.fifo"_s);
         QFile::remove(fifo);
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QVERIFY(QFile::link(fifo, settingsFile()));
-    } else {
+        break;
+    }
+    case SettingsKind::Device:
         QVERIFY(QFile::link(u"/dev/zero"_s, settingsFile()));
+        break;
+    default:
+        QFAIL("no such kind of file");
     }
     // Nothing to read, and no hang: a FIFO with no writer would block an open.
     QVERIFY(!openSuiteDbConfig());
@@ -270,7 +284,7 @@ void TestPlatform::settingsNotARegularFile()
 void TestPlatform::passwordLeavesProcessList_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    const QString session = u"1001{}张伟{}0102{}物业一部{}0202{}收费主管{}02{}物业部门{}02{}操作岗"_s;
+    const QString session = SessionValues::handOffText();
     const QString connection = u"Provider=SQLOLEDB.1;Password=s3cr3t pass;User ID=app;Data Source='srv'"_s;
     QTest::newRow("one argument") << QStringList{session + u"【】"_s + connection + u"【】x"_s};
     // A shell split the hand-off at its blanks: every later piece goes too.

@@ -7,11 +7,14 @@
 #include "LaunchHandOff.h"
 #include "ScriptedMessageBoxes.h"
 #include "Session.h"
+#include "SessionValues.h"
 #include "StartUp.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
+#include "TestSettings.h"
 
-#include <QSettings>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -23,12 +26,6 @@ namespace {
 QString handOff(const QStringList &values, const QString &connection, const QString &rest = u"x"_s)
 {
     return values.join(u"{}"_s) + u"【】"_s + connection + u"【】"_s + rest;
-}
-
-QStringList tenValues()
-{
-    return {u"1001"_s, u"张伟"_s, u"0102"_s, u"物业一部"_s, u"0202"_s,
-            u"收费主管"_s, u"02"_s, u"物业部门"_s, u"02"_s, u"操作岗"_s};
 }
 
 // A SQL Server address where nothing listens: FreeTDS refuses at once.
@@ -60,8 +57,6 @@ private slots:
     void versionCaption();
 
 private:
-    void writeSettings(const QMap<QString, QString> &values);
-
     QTemporaryDir m_config;
 };
 
@@ -79,16 +74,6 @@ void TestSession::init()
     DbConnectString().clear();
 }
 
-void TestSession::writeSettings(const QMap<QString, QString> &values)
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"Tarnvale2011"_s);
-    settings.beginGroup(u"DBConfig"_s);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        settings.setValue(it.key(), it.value());
-    settings.endGroup();
-    settings.sync();
-}
-
 void TestSession::handOffParsing_data()
 {
     QTest::addColumn<QString>("commandLine");
@@ -96,7 +81,7 @@ void TestSession::handOffParsing_data()
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("connection");
 
-    const QStringList ten = tenValues();
+    const QStringList ten = SessionValues::handOff();
     QTest::newRow("empty") << QString() << false << QStringList() << QString();
     QTest::newRow("plain text") << u"hello"_s << false << QStringList() << QString();
     QTest::newRow("two parts only") << ten.join(u"{}"_s) + u"【】conn"_s << false << QStringList() << QString();
@@ -137,7 +122,7 @@ void TestSession::startUp_data()
     QTest::addColumn<QStringList>("messages");
 
     const QString good = u"<good>"_s;
-    const QStringList ten = tenValues();
+    const QStringList ten = SessionValues::handOff();
     const QStringList failed{u"错误信息："_s, u"数据库连接失败!"_s};
     const int main = int(StartUpOutcome::MainWindow), signIn = int(StartUpOutcome::SignIn);
 
@@ -178,13 +163,8 @@ void TestSession::startUp()
     QCOMPARE(boxes.shown.size(), messages.size());
     for (int i = 0; i < messages.size(); ++i)
         QVERIFY2(boxes.shown.at(i).text.startsWith(messages.at(i)), qPrintable(boxes.shown.at(i).text));
-    if (!messages.isEmpty()) {
-        QCOMPARE(boxes.shown.at(0).title, u"信息文本"_s);
-        QVERIFY(boxes.shown.at(0).text.size() > QString(u"错误信息："_s).size());
-        QCOMPARE(boxes.shown.at(1).title, u"连接提示"_s);
-        QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
-        QCOMPARE(boxes.shown.at(1).icon, MessageBoxes::Icon::Information);
-    }
+    if (!messages.isEmpty())
+        QVERIFY_CONNECTION_FAILURE(boxes);
     QCOMPARE(Database::shared().isOpen(), outcome == int(StartUpOutcome::MainWindow));
 }
 
@@ -209,7 +189,8 @@ void TestSession::suiteConnectionString()
     QFETCH(QStringList, keys);
     QFETCH(QString, expected);
     if (!keys.isEmpty())
-        writeSettings({{u"Svr"_s, keys.at(0)}, {u"UID"_s, keys.at(1)}, {u"PWD"_s, keys.at(2)}, {u"DBname"_s, keys.at(3)}});
+        QVERIFY(writeSettings(
+            {{u"Svr"_s, keys.at(0)}, {u"UID"_s, keys.at(1)}, {u"PWD"_s, keys.at(2)}, {u"DBname"_s, keys.at(3)}}));
     QCOMPARE(DbSettings::read().connectionString(), expected);
     QCOMPARE(signInConnectionString(), expected);
 
@@ -271,23 +252,20 @@ void TestSession::failedOpenThroughFreeTds()
     ScriptedMessageBoxes boxes;
     QVERIFY(!LoadDbSettingsAndConnect(deadServer));
     QCOMPARE(DbConnectString(), deadServer);
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown.at(0).title, u"信息文本"_s);
-    QVERIFY2(boxes.shown.at(0).text.startsWith(u"错误信息："_s), qPrintable(boxes.shown.at(0).text));
+    QVERIFY_CONNECTION_FAILURE(boxes);
     // The driver's own words: FreeTDS reports that nothing answered.
     QVERIFY2(boxes.shown.at(0).text.contains(u"Unable to connect"_s, Qt::CaseInsensitive)
                  || boxes.shown.at(0).text.contains(u"unavailable"_s, Qt::CaseInsensitive),
              qPrintable(boxes.shown.at(0).text));
-    QCOMPARE(boxes.shown.at(1).title, u"连接提示"_s);
-    QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
     QVERIFY(!Database::shared().isOpen());
 
     // With an empty hand-off the settings are read: the same server from there.
-    writeSettings({{u"Svr"_s, u"127.0.0.1,1"_s}, {u"UID"_s, u"app"_s}, {u"PWD"_s, u"x"_s}, {u"DBname"_s, u"data01"_s}});
+    QVERIFY(writeSettings(
+        {{u"Svr"_s, u"127.0.0.1,1"_s}, {u"UID"_s, u"app"_s}, {u"PWD"_s, u"x"_s}, {u"DBname"_s, u"data01"_s}}));
     boxes.clear();
     QVERIFY(!LoadDbSettingsAndConnect(QString()));
     QCOMPARE(DbConnectString(), deadServer);
-    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY_CONNECTION_FAILURE(boxes);
 }
 
 void TestSession::silentServerTimesOut()
@@ -308,9 +286,7 @@ void TestSession::silentServerTimesOut()
     QVERIFY(!opened);
     // Gave up on the login time-out rather than waiting on the socket.
     QVERIFY2(seconds < 20, qPrintable(QString::number(seconds)));
-    QCOMPARE(boxes.shown.size(), 2);
-    QVERIFY(boxes.shown.at(0).text.startsWith(u"错误信息："_s));
-    QCOMPARE(boxes.shown.at(1).text, u"数据库连接失败!"_s);
+    QVERIFY_CONNECTION_FAILURE(boxes);
 }
 
 void TestSession::secondOpenReplacesConnection()

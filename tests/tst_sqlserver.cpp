@@ -5,6 +5,7 @@
 // body, one data row per engine. With PARQUELL_TEST_SQLSERVER set to a
 // connection string of a scratch database, the bodies that need no injected
 // fault also run against that real server.
+#include "TestChecks.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
 #include "collectors/CollectorStore.h"
@@ -171,11 +172,14 @@ void addEngineRows(const QString &label, const std::function<void(QTestData &)> 
     if (engine == Engine::SqlServer && qEnvironmentVariableIsEmpty("PARQUELL_TEST_SQLSERVER"))                         \
         QSKIP("PARQUELL_TEST_SQLSERVER is not set: no real server to run against");
 
-#define VERIFY_STORE(call, error) QVERIFY2((call), qPrintable(u"%1 %2"_s.arg((error).number).arg((error).description)))
-
 class TestSqlServer : public QObject
 {
     Q_OBJECT
+
+public:
+    // The store call whose round trips are counted.
+    enum class StoreAction { SpecialRight, Office, OfficeAgain, Terminate, Reset, Edit, Add };
+    Q_ENUM(StoreAction)
 
 private slots:
     void initTestCase();
@@ -239,7 +243,7 @@ void TestSqlServer::textsArriveExactly()
                              u"设置管理处.Gyd_name="_s + columnType, u"--plp-chunk"_s, u"3"_s});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
-    VERIFY_STORE(db.openShared(&error), error);
+    QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
 
     const Collector row = collectorWithAccount(store, u"010201"_s, u"0001"_s);
@@ -250,16 +254,16 @@ void TestSqlServer::textsArriveExactly()
         QCOMPARE(row.name, name);
 
     QList<CodeAndName> offices;
-    QCOMPARE(store.loadOffices(u"0102"_s, &offices, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.loadOffices(u"0102"_s, &offices, &error) == ReadOutcome::Complete, error);
     QCOMPARE(offices.size(), 1);
     QCOMPARE(offices.at(0).code, u"010201"_s);
     QCOMPARE(offices.at(0).name.trimmed(), u"东区一处"_s);
 
     // What is read is written back unchanged, and what is typed arrives.
     CollectorInput input = newCollector(row.name);
-    QCOMPARE(store.edit(row, input, &error), WriteOutcome::Written);
+    QVERIFY_STORE(store.edit(row, input, &error) == WriteOutcome::Written, error);
     QString account;
-    QCOMPARE(store.add(newCollector(name), &account, &error), CollectorStore::AddOutcome::Added);
+    QVERIFY_STORE(store.add(newCollector(name), &account, &error) == CollectorStore::AddOutcome::Added, error);
     const Collector added = collectorWithAccount(store, u"010201"_s, account);
     QCOMPARE(added.name.trimmed(), name);
     if (db.file()) {
@@ -327,7 +331,7 @@ void TestSqlServer::charactersTheDatabaseCannotHoldAreRefused()
     const EngineDatabase db(engine, officeFixture);
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
-    VERIFY_STORE(db.openShared(&error), error);
+    QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
 
     CollectorInput input = newCollector(name);
@@ -360,7 +364,7 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) SELECT '9', printf
 )"_s, {u"--plp-chunk"_s, u"512"_s});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
-    VERIFY_STORE(db.openShared(&error), error);
+    QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
     store.setRandomSeed(7);
 
@@ -368,7 +372,7 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) SELECT '9', printf
     for (int i = 0; i < 3; ++i) {
         QString account;
         const qsizetype before = db.model() ? db.model()->requestCount() : 0;
-        QCOMPARE(store.add(newCollector(u"新人"_s), &account, &error), CollectorStore::AddOutcome::Added);
+        QVERIFY_STORE(store.add(newCollector(u"新人"_s), &account, &error) == CollectorStore::AddOutcome::Added, error);
         accounts << account;
         if (db.model())
             QVERIFY(db.model()->requestCount() - before <= 3);
@@ -387,10 +391,10 @@ void TestSqlServer::failedCommitRollsBackAndReturnsToAutocommit()
     const EngineDatabase db(Engine::WireModel, officeFixture, {u"--fail-commit"_s, u"1"_s});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
-    VERIFY_STORE(db.openShared(&error), error);
+    QVERIFY_STORE(db.openShared(&error), error);
     Database &shared = Database::shared();
 
-    VERIFY_STORE(shared.begin(&error), error);
+    QVERIFY_STORE(shared.begin(&error), error);
     QCOMPARE(shared.execute(u"Update 临停收费员 Set 登录口令 = ? Where 登录账号 = ?"_s, {u"held"_s, u"0427"_s}, &error), 1);
     QVERIFY(!shared.commit(&error));
     QVERIFY(error.isSet);
@@ -421,7 +425,7 @@ void TestSqlServer::deadlockVictimIsRetriedOnce()
                             {u"--deadlock"_s, u"Insert Into 临停收费员:%1"_s.arg(victimTimes)});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
-    VERIFY_STORE(db.openShared(&error), error);
+    QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
     const QStringList before = db.file()->snapshot();
 
@@ -442,7 +446,7 @@ void TestSqlServer::droppedConnectionIsOpenedAgain()
     const EngineDatabase db(Engine::WireModel, officeFixture, {u"--drop-after"_s, u"Update 临停收费员:1"_s});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
-    VERIFY_STORE(db.openShared(&error), error);
+    QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
     const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
     const QStringList before = db.file()->snapshot();
@@ -454,9 +458,9 @@ void TestSqlServer::droppedConnectionIsOpenedAgain()
     // The next action works without a restart, on a new connection.
     error = {};
     QList<Collector> rows;
-    QCOMPARE(store.loadCollectors(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(store.terminate(row, u"王经理"_s, QDateTime::currentDateTime(), &error), WriteOutcome::Written);
+    QVERIFY_STORE(store.terminate(row, u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Written, error);
     const QList<QJsonObject> requests = db.model()->requests();
     QSet<int> connections;
     for (const QJsonObject &request : requests)
@@ -469,7 +473,7 @@ void TestSqlServer::firstOfTwoErrorsIsShown()
     const EngineDatabase db(Engine::WireModel, officeFixture, {u"--error"_s, u"Update 临停收费员=8152+3621"_s});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
-    VERIFY_STORE(db.openShared(&error), error);
+    QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
     const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
 
@@ -492,21 +496,21 @@ void TestSqlServer::everyValueTravelsBound()
     DbError error;
     CollectorStore store(Database::shared());
     bool all = false;
-    QCOMPARE(store.checkSpecialRight(hostile, u"0305"_s, &all, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.checkSpecialRight(hostile, u"0305"_s, &all, &error) == ReadOutcome::Complete, error);
     QList<CodeAndName> entries;
-    QCOMPARE(store.loadDepartments(false, hostile, &entries, &error), ReadOutcome::Complete);
-    QCOMPARE(store.loadOffices(hostile, &entries, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.loadDepartments(false, hostile, &entries, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(store.loadOffices(hostile, &entries, &error) == ReadOutcome::Complete, error);
     QList<Collector> rows;
-    QCOMPARE(store.loadCollectors(hostile, true, &rows, &error), ReadOutcome::Complete);
+    QVERIFY_STORE(store.loadCollectors(hostile, true, &rows, &error) == ReadOutcome::Complete, error);
     const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
-    QCOMPARE(store.terminate(row, hostile, QDateTime::currentDateTime(), &error), WriteOutcome::Written);
-    QCOMPARE(store.restore(row, &error), WriteOutcome::Written);
+    QVERIFY_STORE(store.terminate(row, hostile, QDateTime::currentDateTime(), &error) == WriteOutcome::Written, error);
+    QVERIFY_STORE(store.restore(row, &error) == WriteOutcome::Written, error);
     QString stored;
-    QCOMPARE(store.resetPassword(row, hostile, &stored, &error), WriteOutcome::Written);
+    QVERIFY_STORE(store.resetPassword(row, hostile, &stored, &error) == WriteOutcome::Written, error);
     // A name fits its narrow column only when short.
     const QString hostileName = u"x'--;"_s;
     QString account;
-    QCOMPARE(store.add(newCollector(hostileName), &account, &error), CollectorStore::AddOutcome::Added);
+    QVERIFY_STORE(store.add(newCollector(hostileName), &account, &error) == CollectorStore::AddOutcome::Added, error);
 
     // The hostile text never appears in a statement text; it travels as a
     // parameter with a declared type.
@@ -530,52 +534,63 @@ void TestSqlServer::everyValueTravelsBound()
 
 void TestSqlServer::roundTripsPerAction_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<StoreAction>("action");
     QTest::addColumn<int>("goal");
-    QTest::newRow("special right") << u"right"_s << 1;
-    QTest::newRow("choose an office") << u"office"_s << 1;
-    QTest::newRow("choose it again") << u"office again"_s << 1;
-    QTest::newRow("terminate") << u"terminate"_s << 1;
-    QTest::newRow("reset password") << u"reset"_s << 1;
-    QTest::newRow("edit") << u"edit"_s << 1;
-    QTest::newRow("add") << u"add"_s << 3;
+    QTest::newRow("special right") << StoreAction::SpecialRight << 1;
+    QTest::newRow("choose an office") << StoreAction::Office << 1;
+    QTest::newRow("choose it again") << StoreAction::OfficeAgain << 1;
+    QTest::newRow("terminate") << StoreAction::Terminate << 1;
+    QTest::newRow("reset password") << StoreAction::Reset << 1;
+    QTest::newRow("edit") << StoreAction::Edit << 1;
+    QTest::newRow("add") << StoreAction::Add << 3;
 }
 
 void TestSqlServer::roundTripsPerAction()
 {
-    QFETCH(QString, action);
+    QFETCH(StoreAction, action);
     QFETCH(int, goal);
     const EngineDatabase db(Engine::WireModel, officeFixture);
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
-    VERIFY_STORE(db.openShared(&error), error);
+    QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
     QList<Collector> rows;
-    if (action == u"office again")
-        QCOMPARE(store.loadCollectors(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
+    if (action == StoreAction::OfficeAgain)
+        QVERIFY_STORE(store.loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
     const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
 
     const qsizetype before = db.model()->requestCount();
     bool done = false;
-    if (action == u"right") {
+    switch (action) {
+    case StoreAction::SpecialRight: {
         bool all = false;
         done = store.checkSpecialRight(u"0102"_s, u"0305"_s, &all, &error) == ReadOutcome::Complete;
-    } else if (action.startsWith(u"office"_s)) {
+        break;
+    }
+    case StoreAction::Office:
+    case StoreAction::OfficeAgain:
         done = store.loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete;
-    } else if (action == u"terminate") {
+        break;
+    case StoreAction::Terminate:
         done = store.terminate(row, u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Written;
-    } else if (action == u"reset") {
+        break;
+    case StoreAction::Reset: {
         QString stored;
         done = store.resetPassword(row, u"new"_s, &stored, &error) == WriteOutcome::Written;
-    } else if (action == u"edit") {
+        break;
+    }
+    case StoreAction::Edit:
         done = store.edit(row, newCollector(u"王小明"_s), &error) == WriteOutcome::Written;
-    } else if (action == u"add") {
+        break;
+    case StoreAction::Add: {
         QString account;
         done = store.add(newCollector(u"王小明"_s), &account, &error) == CollectorStore::AddOutcome::Added;
-    } else {
-        QFAIL("unknown action");
+        break;
     }
-    VERIFY_STORE(done, error);
+    default:
+        QFAIL("no such action");
+    }
+    QVERIFY_STORE(done, error);
     const QList<QJsonObject> sent = db.model()->requestsSince(before);
     QStringList kinds;
     for (const QJsonObject &request : sent)
@@ -588,7 +603,7 @@ void TestSqlServer::serverSpeaksTheLoginsLanguage()
     const EngineDatabase db(Engine::WireModel, officeFixture, {u"--login-language"_s, u"简体中文"_s});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
-    VERIFY_STORE(db.openShared(&error), error);
+    QVERIFY_STORE(db.openShared(&error), error);
     QString language;
     QCOMPARE(Database::shared().read(u"SELECT @@LANGUAGE"_s, {},
                                      [&](const SqlRow &row) {

@@ -1,7 +1,8 @@
 // Any text: the identity-number check never fails and answers with one of its
 // messages; an accepted 18-digit number has a valid date and the check
-// character computed here independently.
+// character worked out independently (IdCardOracle.h, shared with the tests).
 #include "IdCardCheck.h"
+#include "IdCardOracle.h"
 
 #include <QStringList>
 
@@ -9,37 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace Qt::StringLiterals;
-
-namespace {
-const QStringList messages = {
-    u"身份证号码输入有误！"_s,
-    u"身份证号码输入有误！月份不正确！"_s,
-    u"身份证号码输入有误！日期不正确！"_s,
-    u"身份证号码输入有误！月份和日期不匹配！"_s,
-    u"身份证号码输入有误！2月份沒有30天"_s,
-    u"身份证号码输入有误！2月份沒有31天"_s,
-    u"身份证号码输入有误！尾数检验码不正确！"_s,
-};
-
-QChar expectedCheck(const QString &digits)
-{
-    // Weight of position i (1-based) is 2^(18-i) mod 11.
-    int sum = 0;
-    for (int i = 0; i < 17; ++i) {
-        int weight = 1;
-        for (int k = 0; k < 17 - i; ++k)
-            weight = weight * 2 % 11;
-        sum += (digits.at(i).unicode() - u'0') * weight;
-    }
-    const int check = (12 - sum % 11) % 11;
-    return check == 10 ? u'X' : QChar(u'0' + check);
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    static const QStringList messages = IdCardOracle::allMessages();
     const QString verdict = CheckCIDC18(text);
     if (!verdict.isEmpty() && !messages.contains(verdict))
         std::abort();
@@ -50,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (digits && verdict.isEmpty()) {
         const int month = text.mid(10, 2).toInt();
         const int day = text.mid(12, 2).toInt();
-        if (month < 1 || month > 12 || day < 1 || day > 31 || text.at(17) != expectedCheck(text))
+        if (month < 1 || month > 12 || day < 1 || day > 31 || text.at(17) != IdCardOracle::checkCharFor(text))
             std::abort();
     }
     return 0;

@@ -33,6 +33,10 @@ TestDatabase::TestDatabase(const QString &fixture, Texts texts)
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
     if (!db.open())
         qFatal("cannot create the test database");
+    // Building the schema statement by statement waits on the disk after
+    // each one otherwise; a test database need not survive a power cut.
+    // Only this connection is affected: the program's own keeps its setting.
+    QSqlQuery(db).exec(u"PRAGMA synchronous = OFF"_s);
     QFile schema(sourcePath(u"db/schema.sql"_s));
     if (!schema.open(QIODevice::ReadOnly))
         qFatal("cannot read db/schema.sql");

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QString>
+#include <QTest>
+
+class ScriptedMessageBoxes;
+
+// The database error of a failed store call, for a failure message.
+QString describeStoreError(const DbError &error);
+
+// Verifies a store call; on failure prints the DbError the call left (number
+// and description), as QVERIFY_SQL prints a query's error.
+#define QVERIFY_STORE(call, error) QVERIFY2((call), qPrintable(describeStoreError(error)))
+
+// What differs from the two notices of a failed connection (the driver's
+// words under "信息文本", then "数据库连接失败!" under "连接提示"); empty when
+// the boxes show exactly those.
+QString connectionFailureProblem(const ScriptedMessageBoxes &boxes);
+
+#define QVERIFY_CONNECTION_FAILURE(boxes)                                                                              \
+    do {                                                                                                               \
+        const QString connectionProblem_ = connectionFailureProblem(boxes);                                            \
+        QVERIFY2(connectionProblem_.isEmpty(), qPrintable(connectionProblem_));                                        \
+    } while (false)
