@@ -1,9 +1,9 @@
-#include "CollectorForm.h"
-#include "CollectorGrid.h"
-#include "MainWindow.h"
+#include "collectors/CollectorForm.h"
+#include "collectors/CollectorGrid.h"
+#include "mainwindow/MainWindow.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
-#include "Session.h"
+#include "session/Session.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemModel>

@@ -2,9 +2,9 @@
 // real database, cleared, a row terminated and restored, a password set.
 // Every change must keep the model consistent for any view, a reload must
 // reset it exactly once and a cell change must name just that cell.
-#include "CollectorGridModel.h"
-#include "CollectorStore.h"
-#include "Database.h"
+#include "collectors/CollectorGridModel.h"
+#include "collectors/CollectorStore.h"
+#include "session/Database.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
 

@@ -1,8 +1,8 @@
 // The credential check behind the sign-in dialog: user name and password
 // against the employee records, and the posts the employee currently holds.
-#include "CredentialCheck.h"
+#include "signin/CredentialCheck.h"
 #include "ScriptedMessageBoxes.h"
-#include "Session.h"
+#include "session/Session.h"
 #include "SessionValues.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"

@@ -1,4 +1,4 @@
-#include "EditorRules.h"
+#include "collectors/EditorRules.h"
 #include "IdCardOracle.h"
 
 #include <QTest>

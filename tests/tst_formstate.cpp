@@ -1,4 +1,4 @@
-#include "FormState.h"
+#include "collectors/FormState.h"
 
 #include <QStringList>
 #include <QTest>

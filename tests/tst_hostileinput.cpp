@@ -3,22 +3,22 @@
 // session values of the launcher hand-off and the four settings values. Each
 // text must reach the database as a literal, change no row but the intended
 // one, and be stored exactly as the rules of its field say.
-#include "CollectorForm.h"
-#include "CollectorGridModel.h"
-#include "ConnectionString.h"
-#include "CredentialCheck.h"
-#include "Database.h"
-#include "DatabaseConnector.h"
-#include "DbSettings.h"
-#include "LaunchHandOff.h"
+#include "collectors/CollectorForm.h"
+#include "collectors/CollectorGridModel.h"
+#include "session/ConnectionString.h"
+#include "signin/CredentialCheck.h"
+#include "session/Database.h"
+#include "session/DatabaseConnector.h"
+#include "session/DbSettings.h"
+#include "session/LaunchHandOff.h"
 #include "IdCardOracle.h"
-#include "LoginDialog.h"
-#include "MainWindow.h"
+#include "signin/LoginDialog.h"
+#include "mainwindow/MainWindow.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
-#include "Session.h"
+#include "session/Session.h"
 #include "SessionValues.h"
-#include "StartUp.h"
+#include "session/StartUp.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
 #include "TestSettings.h"
@@ -498,6 +498,7 @@ void TestHostileInput::signInDialog()
     const QStringList before = m_signInDb->snapshot();
 
     LoginDialog dialog(LoginDialog::Mode::StartUp);
+    openMainWindowOnSignIn(&dialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *user = dialog.findChild<QLineEdit *>(u"TxtUser"_s);

@@ -1,4 +1,4 @@
-#include "IdCardCheck.h"
+#include "collectors/IdCardCheck.h"
 #include "IdCardOracle.h"
 
 #include <QRandomGenerator>

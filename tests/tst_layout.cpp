@@ -1,7 +1,7 @@
 // The arithmetic behind the main window's layout, without a window: how the
 // banner is tiled across the strip and where a child window is centred.
-#include "BannerLayout.h"
-#include "WindowCentring.h"
+#include "mainwindow/BannerLayout.h"
+#include "session/WindowCentring.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -14,6 +14,8 @@ class TestLayout : public QObject
 private slots:
     void bannerLayout_data();
     void bannerLayout();
+    void bannerEndKeepsItsScale_data();
+    void bannerEndKeepsItsScale();
     void centring_data();
     void centring();
 };
@@ -76,6 +78,27 @@ void TestLayout::centring()
     QFETCH(QSizeF, client);
     QFETCH(QPointF, topLeft);
     QCOMPARE(centredTopLeft(window, client), topLeft);
+}
+
+void TestLayout::bannerEndKeepsItsScale_data()
+{
+    QTest::addColumn<double>("bitmapWidthTwips");
+    QTest::addColumn<double>("drawnTwips");
+
+    // The copy maps the bitmap's whole width onto 4000 twips; only the part
+    // from the slice (8850) to the edge exists.
+    QTest::newRow("our banner, 1028 pixels") << 15420.0 << (15420.0 - 8850.0) * 4000.0 / 15420.0;
+    QTest::newRow("twice as wide") << 30840.0 << (30840.0 - 8850.0) * 4000.0 / 30840.0;
+    QTest::newRow("ends at the slice: nothing") << 8850.0 << 0.0;
+    QTest::newRow("narrower than the slice: nothing") << 6000.0 << 0.0;
+}
+
+void TestLayout::bannerEndKeepsItsScale()
+{
+    QFETCH(double, bitmapWidthTwips);
+    QFETCH(double, drawnTwips);
+    QCOMPARE(BannerLayout::endDrawnWidth(bitmapWidthTwips), drawnTwips);
+    QVERIFY(BannerLayout::endDrawnWidth(bitmapWidthTwips) < BannerLayout::endWidth);
 }
 
 QTEST_GUILESS_MAIN(TestLayout)

@@ -1,9 +1,9 @@
 // The sign-in dialog: its controls, the keyboard, the messages of the
 // credential check, the choice of a post and the switch-user mode.
-#include "LoginDialog.h"
-#include "MainWindow.h"
+#include "signin/LoginDialog.h"
+#include "mainwindow/MainWindow.h"
 #include "ScriptedMessageBoxes.h"
-#include "Session.h"
+#include "session/Session.h"
 #include "SessionValues.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"

@@ -3,14 +3,14 @@
 // the busy time-out. Every action then shows one clear message, writes
 // nothing, and the program keeps running; signing in again recovers once the
 // database is back.
-#include "CollectorForm.h"
-#include "CollectorGridModel.h"
-#include "CredentialCheck.h"
-#include "Database.h"
-#include "EditorPanel.h"
-#include "ResetPanel.h"
+#include "collectors/CollectorForm.h"
+#include "collectors/CollectorGridModel.h"
+#include "signin/CredentialCheck.h"
+#include "session/Database.h"
+#include "collectors/EditorPanel.h"
+#include "collectors/ResetPanel.h"
 #include "ScriptedMessageBoxes.h"
-#include "Session.h"
+#include "session/Session.h"
 #include "TestDatabase.h"
 
 #include <QFile>

@@ -1,11 +1,11 @@
 // The main window: caption and menus, the exit question, signing out to
 // switch user and the workspace background. The banner tiling and the
 // centring of child windows, which need no window, are in tst_layout.
-#include "BackgroundPicture.h"
-#include "LoginDialog.h"
-#include "MainWindow.h"
+#include "mainwindow/BackgroundPicture.h"
+#include "signin/LoginDialog.h"
+#include "mainwindow/MainWindow.h"
 #include "ScriptedMessageBoxes.h"
-#include "Session.h"
+#include "session/Session.h"
 #include "SessionValues.h"
 #include "TestDatabase.h"
 

@@ -1,16 +1,16 @@
 // Platform differences behind plain functions: the ODBC driver choice, the
 // raw command line, options against hand-offs, the settings store's place,
 // message values, and the password on the process list.
-#include "CommandLineMode.h"
-#include "DatabaseConnector.h"
+#include "session/CommandLineMode.h"
+#include "session/DatabaseConnector.h"
 #include "ScriptedMessageBoxes.h"
 #include "SessionValues.h"
 #include "TestChecks.h"
-#include "DbSettings.h"
-#include "MessageText.h"
-#include "platform/OdbcDriverChoice.h"
-#include "platform/RawCommandLine.h"
-#include "platform/SettingsLocation.h"
+#include "session/DbSettings.h"
+#include "session/MessageText.h"
+#include "session/platform/OdbcDriverChoice.h"
+#include "session/platform/RawCommandLine.h"
+#include "session/platform/SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>

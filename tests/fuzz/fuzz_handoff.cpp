@@ -1,6 +1,6 @@
 // Any command line: the hand-off parser never fails, and what it accepts is
 // exactly ten values and the connection part, taken from the text as it stands.
-#include "LaunchHandOff.h"
+#include "session/LaunchHandOff.h"
 
 #include <cstddef>
 #include <cstdint>

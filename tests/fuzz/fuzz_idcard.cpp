@@ -1,7 +1,7 @@
 // Any text: the identity-number check never fails and answers with one of its
 // messages; an accepted 18-digit number has a valid date and the check
 // character worked out independently (IdCardOracle.h, shared with the tests).
-#include "IdCardCheck.h"
+#include "collectors/IdCardCheck.h"
 #include "IdCardOracle.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "ScriptedMessageBoxes.h"
 
-#include "ProgramEnd.h"
+#include "session/ProgramEnd.h"
 
 ScriptedMessageBoxes::ScriptedMessageBoxes()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageBoxes.h"
+#include "session/MessageBoxes.h"
 
 #include <QList>
 #include <QString>

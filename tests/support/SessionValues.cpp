@@ -1,6 +1,6 @@
 #include "SessionValues.h"
 
-#include "Session.h"
+#include "session/Session.h"
 
 using namespace Qt::StringLiterals;
 

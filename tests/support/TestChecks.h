@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbError.h"
+#include "session/DbError.h"
 
 #include <QString>
 #include <QTest>

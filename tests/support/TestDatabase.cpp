@@ -1,6 +1,6 @@
 #include "TestDatabase.h"
 
-#include "Database.h"
+#include "session/Database.h"
 #include "SqlScript.h"
 
 #include <QFile>

@@ -6,8 +6,8 @@
 // Exits with 0 when every add was written, otherwise with a non-zero code
 // and the reason on standard error.
 
-#include "CollectorStore.h"
-#include "Database.h"
+#include "collectors/CollectorStore.h"
+#include "session/Database.h"
 
 #include <QCoreApplication>
 #include <QStringList>

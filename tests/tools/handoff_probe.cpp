@@ -1,7 +1,7 @@
 // Takes the hand-off the way the program does at start-up, says "ready" with
 // the text it kept, then waits for a line on its input: meanwhile a test reads
 // this process's arguments from /proc.
-#include "HandOffIntake.h"
+#include "session/HandOffIntake.h"
 
 #include <QCoreApplication>
 #include <cstdio>

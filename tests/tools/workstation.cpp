@@ -5,8 +5,8 @@
 // Prints "terminated=T restored=R not_applied=N failed=F": how many of its
 // writes were applied, and how many found the row already changed.
 
-#include "CollectorStore.h"
-#include "Database.h"
+#include "collectors/CollectorStore.h"
+#include "session/Database.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
