@@ -112,6 +112,12 @@ class TestCollectorForm : public QObject
 {
     Q_OBJECT
 
+public:
+    enum class Action { Terminate, Restore, Reset, Edit, Add };
+    Q_ENUM(Action)
+    enum class Panel { None, Add, Edit, Reset };
+    Q_ENUM(Panel)
+
 private slots:
     void init();
     void cleanup();
@@ -174,6 +180,8 @@ private:
     QStringList shown() const;
     void chooseDepartment(int index);
     void clickOffice(int row);
+    // Opens a panel as a user would, on the first listed collector.
+    void openPanel(Panel panel);
     QPoint cellCentre(int row, int column) const;
     void clickCell(int row, int column);
     void doubleClickCell(int row, int column);
@@ -234,6 +242,23 @@ void TestCollectorForm::clickOffice(int row)
 {
     QListWidget *list = offices();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+void TestCollectorForm::openPanel(Panel panel)
+{
+    switch (panel) {
+    case Panel::None:
+        break;
+    case Panel::Add:
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        break;
+    case Panel::Edit:
+        doubleClickCell(0, 2);
+        break;
+    case Panel::Reset:
+        clickCell(0, 7);
+        break;
+    }
 }
 
 QPoint TestCollectorForm::cellCentre(int row, int column) const
@@ -1014,18 +1039,18 @@ void TestCollectorForm::cancelAddReturnsToIdle()
 
 void TestCollectorForm::failedWriteReportsErrorAndChangesNothing_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<Action>("action");
     QTest::addColumn<int>("questions");
-    QTest::newRow("terminate") << u"terminate"_s << 1;
-    QTest::newRow("restore") << u"restore"_s << 1;
-    QTest::newRow("reset") << u"reset"_s << 1;
-    QTest::newRow("edit") << u"edit"_s << 0;
-    QTest::newRow("add") << u"add"_s << 0;
+    QTest::newRow("terminate") << Action::Terminate << 1;
+    QTest::newRow("restore") << Action::Restore << 1;
+    QTest::newRow("reset") << Action::Reset << 1;
+    QTest::newRow("edit") << Action::Edit << 0;
+    QTest::newRow("add") << Action::Add << 0;
 }
 
 void TestCollectorForm::failedWriteReportsErrorAndChangesNothing()
 {
-    QFETCH(QString, action);
+    QFETCH(Action, action);
     QFETCH(int, questions);
 
     // The table refuses every write.
@@ -1035,23 +1060,29 @@ void TestCollectorForm::failedWriteReportsErrorAndChangesNothing()
     clickOffice(0);
     const QStringList before = m_db->snapshot();
     QWidget *openPanel = nullptr;
-    if (action == u"terminate") {
+    switch (action) {
+    case Action::Terminate:
         clickCell(0, 6);
-    } else if (action == u"restore") {
+        break;
+    case Action::Restore:
         clickCell(1, 6);
-    } else if (action == u"reset") {
+        break;
+    case Action::Reset:
         clickCell(0, 7);
         text2(3)->setText(u"new"_s);
         QTest::mouseClick(w<QPushButton>(u"Command4"_s), Qt::LeftButton);
         openPanel = resetPanel();
-    } else {
-        if (action == u"edit")
+        break;
+    case Action::Edit:
+    case Action::Add:
+        if (action == Action::Edit)
             doubleClickCell(0, 2);
         else
             QTest::mouseClick(addButton(), Qt::LeftButton);
         text1(1)->setText(u"王某"_s);
         QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
         openPanel = editorPanel();
+        break;
     }
 
     QCOMPARE(m_boxes->shown.size(), questions + 1);
@@ -1069,34 +1100,29 @@ void TestCollectorForm::failedWriteReportsErrorAndChangesNothing()
 
 void TestCollectorForm::panelCloseActions_data()
 {
-    QTest::addColumn<QString>("open"); // add, edit or reset
+    QTest::addColumn<Panel>("open");
     QTest::addColumn<QString>("closer");
 
-    QTest::newRow("add, close image") << u"add"_s << u"Image1"_s;
-    QTest::newRow("add, 关闭") << u"add"_s << u"Command3"_s;
-    QTest::newRow("edit, close image") << u"edit"_s << u"Image1"_s;
-    QTest::newRow("edit, 关闭") << u"edit"_s << u"Command3"_s;
-    QTest::newRow("reset, close image") << u"reset"_s << u"Image2"_s;
-    QTest::newRow("reset, 关闭") << u"reset"_s << u"Command6"_s;
+    QTest::newRow("add, close image") << Panel::Add << u"Image1"_s;
+    QTest::newRow("add, 关闭") << Panel::Add << u"Command3"_s;
+    QTest::newRow("edit, close image") << Panel::Edit << u"Image1"_s;
+    QTest::newRow("edit, 关闭") << Panel::Edit << u"Command3"_s;
+    QTest::newRow("reset, close image") << Panel::Reset << u"Image2"_s;
+    QTest::newRow("reset, 关闭") << Panel::Reset << u"Command6"_s;
 }
 
 void TestCollectorForm::panelCloseActions()
 {
-    QFETCH(QString, open);
+    QFETCH(Panel, open);
     QFETCH(QString, closer);
 
     QVERIFY(openForm());
     chooseDepartment(0);
     clickOffice(0);
-    if (open == u"add")
-        QTest::mouseClick(addButton(), Qt::LeftButton);
-    else if (open == u"edit")
-        doubleClickCell(0, 2);
-    else
-        clickCell(0, 7);
-    QWidget *panel = open == u"reset" ? resetPanel() : editorPanel();
+    openPanel(open);
+    QWidget *panel = open == Panel::Reset ? resetPanel() : editorPanel();
     QVERIFY(panel->isVisible());
-    QLineEdit *typedInto = open == u"reset" ? text2(3) : text1(1);
+    QLineEdit *typedInto = open == Panel::Reset ? text2(3) : text1(1);
     typedInto->setText(u"kept"_s);
     const QStringList before = m_db->snapshot();
 
@@ -1145,16 +1171,16 @@ void TestCollectorForm::menuOpensOneFormAndBringsItToFront()
 
 void TestCollectorForm::exitClosesFormAtOnce_data()
 {
-    QTest::addColumn<QString>("open"); // none, add, edit or reset
-    QTest::newRow("no panel") << u"none"_s;
-    QTest::newRow("editor in add mode") << u"add"_s;
-    QTest::newRow("editor in edit mode") << u"edit"_s;
-    QTest::newRow("reset panel") << u"reset"_s;
+    QTest::addColumn<Panel>("open");
+    QTest::newRow("no panel") << Panel::None;
+    QTest::newRow("editor in add mode") << Panel::Add;
+    QTest::newRow("editor in edit mode") << Panel::Edit;
+    QTest::newRow("reset panel") << Panel::Reset;
 }
 
 void TestCollectorForm::exitClosesFormAtOnce()
 {
-    QFETCH(QString, open);
+    QFETCH(Panel, open);
 
     m_db = std::make_unique<TestDatabase>(baseFixture);
     QVERIFY(m_db->openShared());
@@ -1171,14 +1197,9 @@ void TestCollectorForm::exitClosesFormAtOnce()
     chooseDepartment(0);
     clickOffice(0);
     QCOMPARE(grid()->model()->rowCount(), 4);
-    if (open == u"add")
-        QTest::mouseClick(addButton(), Qt::LeftButton);
-    else if (open == u"edit")
-        doubleClickCell(0, 2);
-    else if (open == u"reset")
-        clickCell(0, 7);
-    QCOMPARE(editorPanel()->isVisible(), open == u"add" || open == u"edit");
-    QCOMPARE(resetPanel()->isVisible(), open == u"reset");
+    openPanel(open);
+    QCOMPARE(editorPanel()->isVisible(), open == Panel::Add || open == Panel::Edit);
+    QCOMPARE(resetPanel()->isVisible(), open == Panel::Reset);
     const QStringList before = m_db->snapshot();
 
     QTest::mouseClick(w<QPushButton>(u"Command5"_s), Qt::LeftButton);

@@ -88,8 +88,9 @@ void CollectorGrid::highlightRow(int row, int column)
     if (row < 0 || row >= m_model->rowCount())
         return;
     selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
-    const QItemSelection range(m_model->index(row, 0),
-                               m_model->index(row, CollectorGridModel::ColumnCount - 4));
+    // The row's data cells are highlighted, its action cells keep their look.
+    const QItemSelection range(m_model->index(row, CollectorGridModel::Index),
+                               m_model->index(row, CollectorGridModel::lastDataColumn));
     selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
 }
 

@@ -15,6 +15,7 @@ class CollectorGridModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column { Index, Account, Name, IdNumber, Sex, Password, StatusAction, ResetAction, Id, ColumnCount };
+    static constexpr Column lastDataColumn = Password; // the action cells follow
 
     // The grid's stored column layout: heading texts and alignment marks.
     static const QString &layoutString();
