@@ -13,51 +13,92 @@ QStringList RosterExport::headings(bool includePassword)
     return out;
 }
 
-QString RosterExport::field(const QString &text)
-{
-    QString out = text;
-    if (!out.isEmpty()) {
-        const QChar first = out.front();
-        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
-            out.prepend(u'\'');
-    }
-    const bool quote = out.contains(u',') || out.contains(u'"') || out.contains(u'\r') || out.contains(u'\n');
-    if (!quote)
-        return out;
-    out.replace(u"\""_s, u"\"\""_s);
-    return u'"' + out + u'"';
-}
-
 namespace {
 
-void appendRow(QString *out, const QStringList &fields)
+bool startsFormula(QStringView text)
 {
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
+}
+
+// Appends one field; most fields need neither quotes nor the apostrophe and
+// are appended as they are.
+void appendField(QString *out, QStringView text)
+{
+    bool quote = false;
+    for (const QChar c : text) {
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+            quote = true;
+            break;
+        }
+    }
+    if (quote)
+        *out += u'"';
+    if (startsFormula(text))
+        *out += u'\'';
+    if (!quote) {
+        *out += text;
+        return;
+    }
+    for (const QChar c : text) {
+        if (c == u'"')
+            *out += u'"';
+        *out += c;
+    }
+    *out += u'"';
+}
+
+void appendRow(QString *out, std::initializer_list<QStringView> fields)
+{
+    bool first = true;
+    for (const QStringView field : fields) {
+        if (!first)
             *out += u',';
-        *out += RosterExport::field(fields.at(i));
+        first = false;
+        appendField(out, field);
     }
     *out += u"\r\n"_s;
 }
 
 } // namespace
 
+QString RosterExport::field(const QString &text)
+{
+    QString out;
+    appendField(&out, text);
+    return out;
+}
+
 QByteArray RosterExport::csv(const QList<RosterLine> &rows, bool includePassword)
 {
     QString text;
-    text.reserve((rows.size() + 1) * 80);
-    appendRow(&text, headings(includePassword));
-    QStringList fields;
+    text.reserve((rows.size() + 1) * 64);
+    const QStringList header = headings(includePassword);
+    bool first = true;
+    for (const QString &heading : header) {
+        if (!first)
+            text += u',';
+        first = false;
+        appendField(&text, heading);
+    }
+    text += u"\r\n"_s;
+
+    const QString active = u"在岗"_s;
+    const QString stopped = u"已终止"_s;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const RosterLine &row = rows.at(i);
-        fields.clear();
-        fields << QString::number(i + 1) << row.account << row.name << row.idNumber << row.sexText;
+        const QString number = QString::number(i + 1);
+        const QString status = row.terminated ? stopped : active;
+        const QString when =
+            row.terminatedAt.isValid() ? row.terminatedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
         if (includePassword)
-            fields << row.password;
-        fields << (row.terminated ? u"已终止"_s : u"在岗"_s)
-               << (row.terminatedAt.isValid() ? row.terminatedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString())
-               << row.terminatedBy;
-        appendRow(&text, fields);
+            appendRow(&text, {number, row.account, row.name, row.idNumber, row.sexText, row.password, status, when,
+                              row.terminatedBy});
+        else
+            appendRow(&text, {number, row.account, row.name, row.idNumber, row.sexText, status, when,
+                              row.terminatedBy});
     }
     // The byte-order mark tells spreadsheet programs the file is UTF-8.
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
