@@ -107,7 +107,8 @@ ReadOutcome RosterQueries::search(const QString &text, bool allDepartments, cons
         sql += u" And o.对应部门代号 = ?"_s;
         values << ownDeptCode;
     }
-    sql += u" Order By Case When c.终止日期 Is Null Then 0 Else 1 End, len(o.对应部门代号), o.对应部门代号,"
+    // Active first: their sort key is NULL, which both engines put before 1.
+    sql += u" Order By Case When c.终止日期 Is Not Null Then 1 End, len(o.对应部门代号), o.对应部门代号,"
            u" len(o.GYD_DH), o.GYD_DH, c.登录账号, c.ID"_s;
     if (!m_db.isSqlServer()) {
         sql += u" Limit ?"_s;
