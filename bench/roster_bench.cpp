@@ -23,12 +23,12 @@ namespace {
 
 bool allMet = true;
 
-void report(const QString &name, double ratio, double partMs, double bareMs, const QString &part, double goal)
+void report(const QString &name, double ratio, double actionMs, double bareMs, const QString &action, double goal)
 {
     const bool met = ratio <= goal;
     allMet = allMet && met;
     std::printf("%s: %s (≤ %s)\n", qPrintable(name),
-                qPrintable(u"%1 (%2 %3 ms, bare query %4 ms)"_s.arg(ratio, 0, 'f', 2).arg(part).arg(partMs, 0, 'f', 1)
+                qPrintable(u"%1 (%2 %3 ms, bare query %4 ms)"_s.arg(ratio, 0, 'f', 2).arg(action).arg(actionMs, 0, 'f', 1)
                                .arg(bareMs, 0, 'f', 1)),
                 qPrintable(QString::number(goal)));
     std::fflush(stdout);

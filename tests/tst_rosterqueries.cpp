@@ -254,7 +254,7 @@ void TestRosterQueries::activeIdNumberHolder_data()
                                          << u"5042"_s;
     QTest::newRow("only terminated holders") << u"320102198001010011"_s << qint64(0) << qint64(0) << QString()
                                              << QString() << QString();
-    QTest::newRow("part of a number is no match") << u"1101051949"_s << qint64(0) << qint64(0) << QString()
+    QTest::newRow("a piece of a number is no match") << u"1101051949"_s << qint64(0) << qint64(0) << QString()
                                                   << QString() << QString();
     QTest::newRow("wildcard is no match") << u"%"_s << qint64(0) << qint64(0) << QString() << QString() << QString();
 }
