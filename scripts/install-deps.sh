@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     tdsodbc unixodbc unixodbc-dev python3
     fonts-wqy-microhei qt6-translations-l10n
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick poppler-utils
     dpkg-dev file
 )
 

@@ -1,0 +1,236 @@
+#include "collectors/RosterQueries.h"
+
+#include "session/Blanks.h"
+
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+QString RosterHit::sexText() const
+{
+    Collector c;
+    c.sex = sex;
+    c.sexIsNull = sexIsNull;
+    return c.sexText();
+}
+
+QString RosterHit::statusText() const
+{
+    if (!terminated)
+        return u"在岗"_s;
+    if (!terminatedAt.isValid())
+        return u"已终止"_s;
+    return u"已终止 "_s + terminatedAt.toString(u"yyyy-MM-dd"_s);
+}
+
+RosterLine RosterLine::from(const Collector &collector, const QDateTime &terminatedAt, const QString &terminatedBy)
+{
+    RosterLine line;
+    line.id = collector.id;
+    line.account = collector.account;
+    line.name = collector.name;
+    line.idNumber = collector.idNumber;
+    line.sexText = collector.sexText();
+    line.password = collector.password;
+    line.terminated = collector.terminated;
+    line.terminatedAt = terminatedAt;
+    line.terminatedBy = terminatedBy;
+    return line;
+}
+
+RosterQueries::RosterQueries(Database &database)
+    : m_db(database)
+{
+}
+
+QString RosterQueries::escapeLike(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        // '[' opens a character set on SQL Server; SQLite takes any escaped
+        // character literally, so one rule serves both.
+        if (c == u'!' || c == u'%' || c == u'_' || c == u'[')
+            out += u'!';
+        out += c;
+    }
+    return out;
+}
+
+QDateTime momentFromDatabase(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.metaType() == QMetaType::fromType<QDateTime>())
+        return value.toDateTime();
+    if (value.metaType() == QMetaType::fromType<QDate>())
+        return value.toDate().startOfDay();
+    QString text = value.toString().trimmed();
+    // SQLite files hold "yyyy-MM-ddTHH:mm:ss", sometimes with a blank for the T.
+    if (text.size() > 10 && text.at(10) == u' ')
+        text[10] = u'T';
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid()) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            moment = day.startOfDay();
+    }
+    return moment;
+}
+
+ReadOutcome RosterQueries::search(const QString &text, bool allDepartments, const QString &ownDeptCode, int limit,
+                                  QList<RosterHit> *rows, bool *moreExist, DbError *error)
+{
+    rows->clear();
+    if (moreExist)
+        *moreExist = false;
+    const QString wanted = trimBlanks(text);
+    if (wanted.isEmpty())
+        return ReadOutcome::Complete;
+    limit = qMax(0, limit);
+
+    const QString pattern = escapeLike(wanted);
+    QVariantList values;
+    QString sql = u"Select "_s;
+    if (m_db.isSqlServer()) {
+        sql += u"Top (?) "_s;
+        values << limit + 1;
+    }
+    sql += u"o.对应部门代号, d.职能部门名称, o.GYD_DH, o.Gyd_name, c.ID, c.登录账号, c.姓名, c.身份证, c.性别,"
+           u" c.终止日期, c.终止人"
+           u" From 临停收费员 c"
+           u" Inner Join 设置管理处 o On o.GYD_DH = c.管理处"
+           u" Left Join 职能部门new d On d.职能部门编号 = o.对应部门代号"
+           u" Where (c.登录账号 Like ? Escape '!' Or c.姓名 Like ? Escape '!' Or c.身份证 Like ? Escape '!')"_s;
+    values << pattern + u'%' << u'%' + pattern + u'%' << u'%' + pattern + u'%';
+    if (!allDepartments) {
+        sql += u" And o.对应部门代号 = ?"_s;
+        values << ownDeptCode;
+    }
+    // Active first: their sort key is NULL, which both engines put before 1.
+    sql += u" Order By Case When c.终止日期 Is Not Null Then 1 End, len(o.对应部门代号), o.对应部门代号,"
+           u" len(o.GYD_DH), o.GYD_DH, c.登录账号, c.ID"_s;
+    if (!m_db.isSqlServer()) {
+        sql += u" Limit ?"_s;
+        values << limit + 1;
+    }
+
+    qsizetype seen = 0;
+    return m_db.read(sql, values,
+                     [&](const SqlRow &row) {
+                         if (++seen > limit) {
+                             if (moreExist)
+                                 *moreExist = true;
+                             return false;
+                         }
+                         RosterHit hit;
+                         hit.deptCode = row.text(0);
+                         hit.deptName = row.text(1);
+                         hit.officeCode = row.text(2);
+                         hit.officeName = row.text(3);
+                         hit.id = row.value(4).toLongLong();
+                         hit.account = row.text(5);
+                         hit.name = row.text(6);
+                         hit.idNumber = row.text(7);
+                         hit.sex = row.text(8);
+                         hit.sexIsNull = row.isNull(8);
+                         hit.terminated = !row.isNull(9);
+                         hit.terminatedAt = momentFromDatabase(row.value(9));
+                         hit.terminatedBy = row.text(10);
+                         rows->append(std::move(hit));
+                         return true;
+                     },
+                     error);
+}
+
+ReadOutcome RosterQueries::findActiveWithIdNumber(const QString &idNumber, std::optional<qint64> exceptId,
+                                                  std::optional<IdNumberHolder> *found, DbError *error)
+{
+    found->reset();
+    const QString wanted = trimBlanks(idNumber);
+    if (wanted.isEmpty())
+        return ReadOutcome::Complete;
+
+    // Upper case on both sides: SQL Server's collation ignores case, SQLite's
+    // '=' does not, and an identity number may end in x or X.
+    QString sql = m_db.isSqlServer() ? u"Select Top 1 "_s : u"Select "_s;
+    sql += u"c.ID, c.管理处, o.GYD_DH, o.Gyd_name, c.姓名, c.登录账号"
+           u" From 临停收费员 c Left Join 设置管理处 o On o.GYD_DH = c.管理处"
+           u" Where c.终止日期 Is Null And Upper(LTrim(RTrim(c.身份证))) = Upper(?)"_s;
+    QVariantList values{wanted};
+    if (exceptId) {
+        sql += u" And c.ID <> ?"_s;
+        values << *exceptId;
+    }
+    sql += u" Order By c.ID"_s;
+    if (!m_db.isSqlServer())
+        sql += u" Limit 1"_s;
+
+    return m_db.read(sql, values,
+                     [&](const SqlRow &row) {
+                         IdNumberHolder holder;
+                         holder.id = row.value(0).toLongLong();
+                         const QString officeName = row.text(3);
+                         // No office row, or one without a name: the code says where.
+                         holder.officeName = row.isNull(2) || officeName.isEmpty() ? row.text(1) : officeName;
+                         holder.name = row.text(4);
+                         holder.account = row.text(5);
+                         *found = holder;
+                         return false;
+                     },
+                     error);
+}
+
+ReadOutcome RosterQueries::loadRoster(const QString &officeCode, bool orderById, QList<RosterLine> *rows,
+                                      DbError *error)
+{
+    // The collector grid's own statement, so both list the same rows in the same order.
+    QString sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
+    if (orderById)
+        sql += u" Order by ID"_s;
+
+    struct Columns
+    {
+        int id, account, name, idNumber, sex, password, terminatedAt, terminatedBy;
+    };
+    std::optional<Columns> at;
+    rows->clear();
+    return m_db.read(sql, {officeCode},
+                     [&](const SqlRow &row) {
+                         if (!at) {
+                             at = Columns{row.indexOf(u"ID"_s),       row.indexOf(u"登录账号"_s),
+                                          row.indexOf(u"姓名"_s),     row.indexOf(u"身份证"_s),
+                                          row.indexOf(u"性别"_s),     row.indexOf(u"登录口令"_s),
+                                          row.indexOf(u"终止日期"_s), row.indexOf(u"终止人"_s)};
+                         }
+                         Collector c;
+                         c.id = row.value(at->id).toLongLong();
+                         c.account = row.text(at->account);
+                         c.name = row.text(at->name);
+                         c.idNumber = row.text(at->idNumber);
+                         c.sex = row.text(at->sex);
+                         c.sexIsNull = row.isNull(at->sex);
+                         c.password = row.text(at->password);
+                         c.terminated = !row.isNull(at->terminatedAt);
+                         rows->append(RosterLine::from(c, momentFromDatabase(row.value(at->terminatedAt)),
+                                                       row.text(at->terminatedBy)));
+                         return true;
+                     },
+                     error);
+}
+
+QString terminationText(const QDateTime &when, const QString &byWhom)
+{
+    QString text = u"已终止"_s;
+    if (when.isValid())
+        text += u"："_s + when.toString(u"yyyy-MM-dd HH:mm"_s);
+    if (!byWhom.isEmpty())
+        text += u"，操作员 "_s + byWhom;
+    return text;
+}
+
+QString duplicateIdNumberQuestion(const QString &idNumber, const IdNumberHolder &holder)
+{
+    return u"身份证号码【%1】已登记为【%2】收费员【%3】（账号%4），仍要保存吗？"_s.arg(
+        trimBlanks(idNumber), holder.officeName, holder.name, holder.account);
+}

@@ -1,0 +1,128 @@
+#include "collectors/SearchWindow.h"
+
+#include "collectors/RosterQueries.h"
+#include "collectors/SearchResultModel.h"
+#include "session/Blanks.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+SearchWindow::SearchWindow(RosterQueries *queries, bool allDepartments, const QString &deptCode, QWidget *parent)
+    : QWidget(parent)
+    , m_queries(queries)
+    , m_allDepartments(allDepartments)
+    , m_deptCode(deptCode)
+    , m_edit(new QLineEdit(this))
+    , m_view(new QTableView(this))
+    , m_model(new SearchResultModel(this))
+    , m_status(new QLabel(this))
+{
+    setWindowTitle(u"查找收费员"_s);
+    setObjectName(u"查找收费员"_s);
+
+    m_edit->setObjectName(u"查找"_s);
+    m_edit->setAccessibleName(u"查找"_s);
+    m_edit->setPlaceholderText(u"账号、姓名或身份证号码"_s);
+    m_edit->setClearButtonEnabled(true);
+
+    m_view->setObjectName(u"查找结果"_s);
+    m_view->setAccessibleName(u"查找结果"_s);
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->installEventFilter(this);
+
+    m_status->setObjectName(u"查找说明"_s);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_status);
+    resize(760, 440);
+
+    connect(m_edit, &QLineEdit::textChanged, this, &SearchWindow::textChanged);
+    connect(m_edit, &QLineEdit::returnPressed, this, &SearchWindow::search);
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        choose(index.row());
+    });
+}
+
+void SearchWindow::setScope(bool allDepartments, const QString &deptCode)
+{
+    m_allDepartments = allDepartments;
+    m_deptCode = deptCode;
+    m_lastSearched = QString();
+    m_model->setHits({});
+    m_status->clear();
+}
+
+void SearchWindow::textChanged(const QString &text)
+{
+    const QString wanted = trimBlanks(text);
+    if (wanted.isEmpty()) {
+        m_lastSearched = QString();
+        m_model->setHits({});
+        m_status->clear();
+        return;
+    }
+    if (wanted.size() >= charactersToSearch)
+        search();
+}
+
+void SearchWindow::search()
+{
+    const QString wanted = trimBlanks(m_edit->text());
+    if (wanted.isEmpty() || (!m_lastSearched.isNull() && wanted == m_lastSearched))
+        return;
+
+    QList<RosterHit> hits;
+    bool more = false;
+    DbError error;
+    const ReadOutcome outcome = m_queries->search(wanted, m_allDepartments, m_deptCode, RosterQueries::shownResults,
+                                                  &hits, &more, &error);
+    m_model->setHits(std::move(hits));
+    if (m_model->rowCount() > 0)
+        m_view->selectRow(0);
+    if (outcome != ReadOutcome::Complete) {
+        // A failed search is tried again when asked for the same text.
+        m_lastSearched = QString();
+        m_status->setText(u"查找失败：%1"_s.arg(error.description));
+        return;
+    }
+    m_lastSearched = wanted;
+    if (more)
+        m_status->setText(u"仅显示前%1条，请输入更多字符缩小范围"_s.arg(RosterQueries::shownResults));
+    else if (m_model->rowCount() == 0)
+        m_status->setText(u"没有找到收费员"_s);
+    else
+        m_status->setText(u"找到 %1 名收费员"_s.arg(m_model->rowCount()));
+}
+
+bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_view->currentIndex().isValid()) {
+            choose(m_view->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchWindow::choose(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const RosterHit &hit = m_model->hit(row);
+    emit collectorChosen(hit.deptCode, hit.officeCode, hit.id);
+}
