@@ -4,9 +4,9 @@
 // rows. Prints "name: value (goal)" lines; exits 1 when a goal is missed.
 #include "BenchDatabase.h"
 
-#include "Database.h"
-#include "RosterExport.h"
-#include "RosterQueries.h"
+#include "session/Database.h"
+#include "collectors/RosterExport.h"
+#include "collectors/RosterQueries.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "collectors/RosterQueries.h"
 
-#include "session/Blanks.h"
+#include "session/TrimBlanks.h"
 
 #include <QVariant>
 

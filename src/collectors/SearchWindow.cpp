@@ -2,7 +2,7 @@
 
 #include "collectors/RosterQueries.h"
 #include "collectors/SearchResultModel.h"
-#include "session/Blanks.h"
+#include "session/TrimBlanks.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
