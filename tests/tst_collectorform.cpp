@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -119,6 +120,7 @@ public:
     Q_ENUM(Panel)
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -126,7 +128,7 @@ private slots:
     void loadShowsSessionAndEmptyForm();
     void failedLoadReportsErrorAndStaysUsable();
     void departmentChoiceListsOffices();
-    void departmentChoiceKeepsOfficeNameAndOpenEditor();
+    void departmentChoiceForgetsTheListedOffice();
     void officeClickListsCollectors();
     void officeWithoutCollectorsOpensAddEditor();
     void officeCodeWithBlankIsKeptWhole();
@@ -162,6 +164,7 @@ private slots:
 
 private:
     bool openForm(const QString &extraFixture = {});
+    QTemporaryDir m_config;
 
     template <class T>
     T *w(const QString &name) const
@@ -197,6 +200,12 @@ private:
     std::unique_ptr<CollectorForm> m_form;
     CollectorForm *m_current = nullptr; // the form under test, alone or in the main window
 };
+
+void TestCollectorForm::initTestCase()
+{
+    // The program's own settings (the place listed last) stay in the test.
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+}
 
 void TestCollectorForm::init()
 {
@@ -422,7 +431,7 @@ void TestCollectorForm::departmentChoiceListsOffices()
     QCOMPARE(shown(), QStringList());
 }
 
-void TestCollectorForm::departmentChoiceKeepsOfficeNameAndOpenEditor()
+void TestCollectorForm::departmentChoiceForgetsTheListedOffice()
 {
     QVERIFY(openForm(specialRight));
     chooseDepartment(0);
@@ -434,12 +443,19 @@ void TestCollectorForm::departmentChoiceKeepsOfficeNameAndOpenEditor()
     chooseDepartment(1);
     QCOMPARE(listTexts(offices()), QStringList{u"0201 南区管理处"_s});
     QCOMPARE(offices()->selectedItems().size(), 0);
+    // Back to "no office chosen": no heading, no rows, nothing to add to, so
+    // a save can never meet a missing office.
     QCOMPARE(grid()->model()->rowCount(), 0);
-    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"东区管理处"_s);
-    QVERIFY(editorPanel()->isVisible());
-    QCOMPARE(addButton()->text(), u"取消新增"_s);
-    QVERIFY(addButton()->isEnabled());
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"管理处"_s);
+    QVERIFY(editorPanel()->isHidden());
+    QCOMPARE(addButton()->text(), u"新增"_s);
+    QVERIFY(!addButton()->isEnabled());
     QCOMPARE(shown(), QStringList());
+
+    // Listing an office of the new department works as ever.
+    clickOffice(0);
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"南区管理处"_s);
+    QVERIFY(addButton()->isEnabled());
 }
 
 void TestCollectorForm::officeClickListsCollectors()
@@ -458,8 +474,11 @@ void TestCollectorForm::officeClickListsCollectors()
     for (int row = 0; row < model->rowCount(); ++row) {
         for (int column = 0; column < model->columnCount() - 1; ++column) {
             const QVariant foreground = model->index(row, column).data(Qt::ForegroundRole);
+            const bool terminated = gridRows().at(row).contains(u"|恢复|"_s);
             if (column == 6 || column == 7)
                 QCOMPARE(foreground.value<QBrush>().color(), QColor(0, 0, 255));
+            else if (terminated) // grey, apart from its blue action cells
+                QCOMPARE(foreground.value<QBrush>().color(), QColor(128, 128, 128));
             else
                 QVERIFY2(!foreground.isValid(), qPrintable(u"row %1 column %2"_s.arg(row).arg(column)));
         }
@@ -925,24 +944,21 @@ void TestCollectorForm::addModeClearsFieldsButKeepsSex()
 
 void TestCollectorForm::saveValidation_data()
 {
-    QTest::addColumn<bool>("dropOffice");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("idNumber");
-    QTest::addColumn<QString>("message"); // a prefix for the run-time error
+    QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("blank name") << false << u"   "_s << u"12345"_s << u"收费员姓名是必填项！"_s << u"Text1(1)"_s;
+    QTest::newRow("blank name") << u"   "_s << u"12345"_s << u"收费员姓名是必填项！"_s << u"Text1(1)"_s;
     QTest::newRow("17-character identity number")
-        << false << u"新人"_s << u"11010519491231002"_s << u"二代身份证号码长度必须是18位！"_s << u"Text1(2)"_s;
-    QTest::newRow("wrong check character") << false << u"新人"_s << u"110105194912310021"_s
+        << u"新人"_s << u"11010519491231002"_s << u"二代身份证号码长度必须是18位！"_s << u"Text1(2)"_s;
+    QTest::newRow("wrong check character") << u"新人"_s << u"110105194912310021"_s
                                            << u"身份证号码输入有误！尾数检验码不正确！"_s << u"Text1(2)"_s;
-    // Without an office the save fails before the name is looked at.
-    QTest::newRow("no office selected") << true << QString() << QString() << u"错误号: "_s << QString();
+    // Without an office there is no save: see departmentChoiceForgetsTheListedOffice.
 }
 
 void TestCollectorForm::saveValidation()
 {
-    QFETCH(bool, dropOffice);
     QFETCH(QString, name);
     QFETCH(QString, idNumber);
     QFETCH(QString, message);
@@ -953,10 +969,6 @@ void TestCollectorForm::saveValidation()
     clickOffice(0);
     QTest::mouseClick(addButton(), Qt::LeftButton);
     QVERIFY(editorPanel()->isVisible());
-    if (dropOffice) {
-        chooseDepartment(0); // refills the office list with nothing selected
-        QVERIFY(editorPanel()->isVisible());
-    }
     text1(1)->setText(name);
     text1(2)->setText(idNumber);
     text1(3)->setText(u"pw"_s);
@@ -969,11 +981,7 @@ void TestCollectorForm::saveValidation()
     QCOMPARE(shownBox.title, u"系统提示"_s);
     QCOMPARE(shownBox.icon, MessageBoxes::Icon::Information);
     QVERIFY(!shownBox.question);
-    if (dropOffice)
-        QVERIFY2(shownBox.text.startsWith(message) && shownBox.text.contains(u" 错误描述: "_s),
-                 qPrintable(shownBox.text));
-    else
-        QCOMPARE(shownBox.text, message);
+    QCOMPARE(shownBox.text, message);
     if (!focus.isEmpty())
         QCOMPARE(QApplication::focusWidget(), text1(focus.mid(6, 1).toInt()));
 
@@ -1210,15 +1218,19 @@ void TestCollectorForm::exitClosesFormAtOnce()
     QCOMPARE(m_db->snapshot(), before);
     QCOMPARE(shown(), QStringList());
 
-    // The menu item loads a fresh form.
+    // The menu item loads a fresh form, on the office listed last; no panel
+    // and nothing typed comes back.
     menuItem->trigger();
     QVERIFY(main.collectorWindow());
     auto *fresh = qobject_cast<CollectorForm *>(main.collectorWindow()->widget());
     QVERIFY(fresh);
-    QCOMPARE(find<QComboBox>(fresh, u"Combo1"_s)->currentIndex(), -1);
-    QCOMPARE(fresh->grid()->model()->rowCount(), 0);
+    QCOMPARE(find<QComboBox>(fresh, u"Combo1"_s)->currentIndex(), 0);
+    QCOMPARE(find<QListWidget>(fresh, u"List1"_s)->currentRow(), 0);
+    QCOMPARE(fresh->grid()->model()->rowCount(), 4);
     QVERIFY(find<QWidget>(fresh, u"Picture1"_s)->isHidden());
-    QVERIFY(!find<QPushButton>(fresh, u"Command1"_s)->isEnabled());
+    QVERIFY(find<QWidget>(fresh, u"Picture2"_s)->isHidden());
+    QVERIFY(find<QPushButton>(fresh, u"Command1"_s)->isEnabled());
+    QCOMPARE(shown(), QStringList());
 }
 
 QTEST_MAIN(TestCollectorForm)

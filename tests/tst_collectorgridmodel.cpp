@@ -40,7 +40,10 @@ private slots:
     void cleanup();
 
     void everyReloadResetsOnce();
-    void terminateAndRestoreChangeTheStatusCell();
+    void terminateAndRestoreChangeTheRow();
+    void terminatedRowIsGreyAndSaysWhy();
+    void sortByHeading_data();
+    void sortByHeading();
     void passwordChangesItsCell_data();
     void passwordChangesItsCell();
 
@@ -126,24 +129,29 @@ void TestCollectorGridModel::everyReloadResetsOnce()
     QCOMPARE(removals.size(), 0);
 }
 
-void TestCollectorGridModel::terminateAndRestoreChangeTheStatusCell()
+void TestCollectorGridModel::terminateAndRestoreChangeTheRow()
 {
     QVERIFY(loadOffice(u"0101"_s));
     QSignalSpy resets(m_model.get(), &QAbstractItemModel::modelReset);
     QSignalSpy changes(m_model.get(), &QAbstractItemModel::dataChanged);
     const QModelIndex status = m_model->index(0, CollectorGridModel::StatusAction);
+    // The whole row changes colour, so the whole row is reported.
+    const QModelIndex first = m_model->index(0, 0);
+    const QModelIndex last = m_model->index(0, CollectorGridModel::ColumnCount - 1);
 
-    m_model->setTerminated(0, true);
+    m_model->setTerminated(0, true, QDateTime(QDate(2024, 5, 6), QTime(7, 8)), u"王经理"_s);
     QCOMPARE(changes.size(), 1);
-    QCOMPARE(changes.at(0).at(0).toModelIndex(), status);
-    QCOMPARE(changes.at(0).at(1).toModelIndex(), status);
+    QCOMPARE(changes.at(0).at(0).toModelIndex(), first);
+    QCOMPARE(changes.at(0).at(1).toModelIndex(), last);
     QCOMPARE(m_model->data(status).toString(), u"恢复"_s);
     QVERIFY(m_model->collector(0).terminated);
+    QCOMPARE(m_model->terminationNote(0), u"已终止：2024-05-06 07:08，操作员 王经理"_s);
 
     m_model->setTerminated(0, false);
     QCOMPARE(changes.size(), 2);
-    QCOMPARE(changes.at(1).at(0).toModelIndex(), status);
-    QCOMPARE(changes.at(1).at(1).toModelIndex(), status);
+    QCOMPARE(changes.at(1).at(0).toModelIndex(), first);
+    QCOMPARE(changes.at(1).at(1).toModelIndex(), last);
+    QCOMPARE(m_model->terminationNote(0), QString());
     QCOMPARE(m_model->data(status).toString(), u"终止"_s);
     QVERIFY(!m_model->collector(0).terminated);
 
@@ -152,6 +160,76 @@ void TestCollectorGridModel::terminateAndRestoreChangeTheStatusCell()
     QCOMPARE(m_model->cellText(2, CollectorGridModel::StatusAction), u"终止"_s);
     QCOMPARE(resets.size(), 0);
     QCOMPARE(m_model->rowCount(), 3);
+}
+
+void TestCollectorGridModel::terminatedRowIsGreyAndSaysWhy()
+{
+    QVERIFY(loadOffice(u"0101"_s));
+    int terminatedRow = -1;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->collector(row).terminated)
+            terminatedRow = row;
+    }
+    QVERIFY(terminatedRow >= 0);
+    const Collector &c = m_model->collector(terminatedRow);
+    QVERIFY(c.terminatedAt.isValid()); // read from the table as it stands
+    const QString note = u"已终止：%1，操作员 %2"_s.arg(c.terminatedAt.toString(u"yyyy-MM-dd HH:mm"_s), c.terminatedBy);
+    for (int column = 0; column < CollectorGridModel::Id; ++column) {
+        const QModelIndex cell = m_model->index(terminatedRow, column);
+        const QColor colour = cell.data(Qt::ForegroundRole).value<QBrush>().color();
+        const bool action = column == CollectorGridModel::StatusAction || column == CollectorGridModel::ResetAction;
+        QCOMPARE(colour, action ? QColor(0, 0, 255) : QColor(128, 128, 128));
+        QVERIFY2(cell.data(Qt::ToolTipRole).toString().endsWith(note), qPrintable(cell.data(Qt::ToolTipRole).toString()));
+    }
+    // A long name shows whole in its tooltip; an active row has no note.
+    const int active = terminatedRow == 0 ? 1 : 0;
+    QCOMPARE(m_model->index(active, CollectorGridModel::Name).data(Qt::ToolTipRole).toString(),
+             m_model->collector(active).name);
+}
+
+void TestCollectorGridModel::sortByHeading_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("accounts"); // top to bottom
+
+    QTest::newRow("not sorted") << int(CollectorGridModel::Account) << 0 << QStringList{u"0003"_s, u"0001"_s, u"0002"_s};
+    QTest::newRow("account") << int(CollectorGridModel::Account) << 1 << QStringList{u"0001"_s, u"0002"_s, u"0003"_s};
+    QTest::newRow("account, reversed") << int(CollectorGridModel::Account) << 2
+                                       << QStringList{u"0003"_s, u"0002"_s, u"0001"_s};
+    // Pinyin order: 李 (li) before 王 (wang) before 张 (zhang).
+    QTest::newRow("name") << int(CollectorGridModel::Name) << 1 << QStringList{u"0002"_s, u"0003"_s, u"0001"_s};
+    QTest::newRow("the index column does not sort") << int(CollectorGridModel::Index) << 1
+                                                    << QStringList{u"0003"_s, u"0001"_s, u"0002"_s};
+}
+
+void TestCollectorGridModel::sortByHeading()
+{
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, accounts);
+
+    m_db->run(u"DELETE FROM 临停收费员"_s);
+    m_db->run(u"INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名) VALUES (1, '0101', '0003', '王五')"_s);
+    m_db->run(u"INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名) VALUES (2, '0101', '0001', '张三')"_s);
+    m_db->run(u"INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名) VALUES (3, '0101', '0002', '李四')"_s);
+    QVERIFY(loadOffice(u"0101"_s));
+    for (int i = 0; i < clicks; ++i)
+        m_model->sortBy(column);
+    // 序 keeps numbering rows top to bottom.
+    const auto shown = [this] {
+        QStringList out;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            out << m_model->cellText(row, CollectorGridModel::Index) + u':'
+                       + m_model->cellText(row, CollectorGridModel::Account);
+        return out;
+    };
+    for (qsizetype i = 0; i < accounts.size(); ++i)
+        accounts[i] = QString::number(i + 1) + u':' + accounts.at(i);
+    QCOMPARE(shown(), accounts);
+    // A reload keeps the order.
+    QVERIFY(loadOffice(u"0101"_s));
+    QCOMPARE(shown(), accounts);
 }
 
 void TestCollectorGridModel::passwordChangesItsCell_data()

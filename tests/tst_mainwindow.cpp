@@ -160,6 +160,7 @@ void TestMainWindow::menus()
     const QStringList expected{
         u"人员设置"_s,
         u"  Parquell"_s,
+        u"  查找收费员 [Ctrl+F]"_s,
         u"退出系统"_s,
         u"  退出"_s,
         u"  注销"_s,
@@ -232,6 +233,8 @@ void TestMainWindow::closingAsks()
     m_window->openCollectorForm();
     QPointer<QMdiSubWindow> form = m_window->collectorWindow();
     QVERIFY(form);
+    auto *name = form->widget()->findChild<QLineEdit *>(u"Text1(1)"_s);
+    name->setText(u"正在输入"_s);
 
     const bool closed = m_window->close();
 
@@ -240,10 +243,17 @@ void TestMainWindow::closingAsks()
     QCOMPARE(boxes.shown.at(0).text, u"确认要退出系统吗？"_s);
     QCOMPARE(boxes.shown.at(0).icon, MessageBoxes::Icon::Information);
     QVERIFY(boxes.shown.at(0).question);
-    // The collector form is closed either way.
-    QTRY_VERIFY(!form);
-    QVERIFY(!m_window->collectorWindow());
-    QCOMPARE(m_window->workspace()->subWindowList().size(), 0);
+    if (yes) {
+        QTRY_VERIFY(!form);
+        QVERIFY(!m_window->collectorWindow());
+        QCOMPARE(m_window->workspace()->subWindowList().size(), 0);
+    } else {
+        // No means no: the form stays open, with what was typed.
+        QTest::qWait(10);
+        QVERIFY(form);
+        QCOMPARE(m_window->collectorWindow(), form.data());
+        QCOMPARE(name->text(), u"正在输入"_s);
+    }
 
     QCOMPARE(closed, yes);
     QCOMPARE(boxes.programEnds, yes ? 1 : 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // One row of 临停收费员 as the grid shows it.
@@ -20,6 +21,8 @@ struct Collector
     bool sexIsNull = true;
     bool passwordIsNull = true;
     bool terminated = false; // 终止日期 is set
+    QDateTime terminatedAt;  // 终止日期
+    QString terminatedBy;    // 终止人
 
     // "男" for exactly "M", empty for NULL, "女" for any other value.
     QString sexText() const;

@@ -14,15 +14,29 @@
 #include "mainwindow/Twips.h"
 #include "mainwindow/UiFont.h"
 #include "session/Database.h"
+#include "session/TrimBlanks.h"
 #include "session/Session.h"
 #include "session/WindowCentring.h"
 
+#include "collectors/RosterExport.h"
+#include "collectors/RosterPrint.h"
+#include "collectors/RosterQueries.h"
+#include "session/ProgramSettings.h"
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The office heading before an office is listed.
+const QString noOfficeCaption = u"管理处"_s;
+} // namespace
 
 CollectorForm::CollectorForm(QWidget *parent)
     : QWidget(parent)
@@ -65,7 +79,7 @@ void CollectorForm::buildHeadingAndChoices()
     m_offices->setAccessibleName(u"部门所辖管理处"_s);
     m_offices->setGeometry(twipsRect(60, 825, 4410, 7200));
 
-    m_officeName = new QLabel(u"管理处"_s, this);
+    m_officeName = new QLabel(noOfficeCaption, this);
     m_officeName->setObjectName(u"Label1(3)"_s);
     m_officeName->setGeometry(twipsRect(4770, 270, 3900, 300));
     m_officeName->setTextFormat(Qt::PlainText);
@@ -81,6 +95,15 @@ void CollectorForm::buildGridAndButtons()
     m_add = new QPushButton(u"新增"_s, this);
     m_add->setObjectName(u"Command1"_s);
     m_add->setGeometry(twipsRect(5280, 7695, 1365, 345));
+    m_export = new QPushButton(u"导出"_s, this);
+    m_export->setObjectName(u"CommandExport"_s);
+    m_export->setGeometry(twipsRect(6800, 7695, 1365, 345));
+    m_exportPassword = new QCheckBox(u"含口令"_s, this);
+    m_exportPassword->setObjectName(u"CheckExportPassword"_s);
+    m_exportPassword->setGeometry(twipsRect(8250, 7710, 1200, 315));
+    m_print = new QPushButton(u"打印"_s, this);
+    m_print->setObjectName(u"CommandPrint"_s);
+    m_print->setGeometry(twipsRect(9550, 7695, 1365, 345));
     m_exit = new QPushButton(u"退出"_s, this);
     m_exit->setObjectName(u"Command5"_s);
     m_exit->setGeometry(twipsRect(13605, 7680, 1365, 345));
@@ -109,6 +132,9 @@ void CollectorForm::connectSignals()
     connect(m_grid, &CollectorGrid::cellDoubleClicked, this, &CollectorForm::gridDoubleClicked);
     connect(m_add, &QPushButton::clicked, this, &CollectorForm::addClicked);
     connect(m_exit, &QPushButton::clicked, this, &CollectorForm::exitClicked);
+    connect(m_export, &QPushButton::clicked, this, &CollectorForm::exportClicked);
+    connect(m_print, &QPushButton::clicked, this, &CollectorForm::printClicked);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &CollectorForm::showRowNote);
     connect(m_editor, &EditorPanel::saveRequested, this, &CollectorForm::saveClicked);
     connect(m_editor, &PanelFrame::closeRequested, this, &CollectorForm::closeEditor);
     connect(m_reset, &ResetPanel::resetRequested, this, &CollectorForm::resetClicked);
@@ -136,6 +162,56 @@ void CollectorForm::load()
     for (const CodeAndName &department : std::as_const(departments))
         m_departments->addItem(ListEntry::text(department.code, department.name), department.code);
     m_departments->setCurrentIndex(-1);
+    if (m_remembersPlace)
+        restorePlace();
+}
+
+void CollectorForm::restorePlace()
+{
+    // Only where the department and office still exist and the user may
+    // still see them: both are looked up in what was just listed.
+    const ProgramSettings::Place place = ProgramSettings::lastPlace();
+    if (place.deptCode.isNull() || m_departments->findData(place.deptCode) < 0)
+        return;
+    if (chooseDepartment(place.deptCode))
+        chooseOffice(place.officeCode);
+}
+
+bool CollectorForm::chooseDepartment(const QString &code)
+{
+    const int index = m_departments->findData(code);
+    if (index < 0)
+        return false;
+    m_departments->setCurrentIndex(index);
+    departmentChosen(index);
+    return true;
+}
+
+bool CollectorForm::chooseOffice(const QString &code)
+{
+    for (int row = 0; row < m_offices->count(); ++row) {
+        if (m_offices->item(row)->data(Qt::UserRole).toString() == code) {
+            m_offices->setCurrentRow(row); // lists it, as a keyboard move does
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CollectorForm::showCollector(const QString &deptCode, const QString &officeCode, qint64 collectorId)
+{
+    if (!m_state.controls().choicesEnabled) {
+        inform(FormMessages::closePanelFirst);
+        return false;
+    }
+    if (!chooseDepartment(deptCode) || !chooseOffice(officeCode)) {
+        inform(FormMessages::notInLists);
+        return false;
+    }
+    const int row = m_model->rowOf(collectorId);
+    if (row >= 0)
+        makeCurrent(row);
+    return row >= 0;
 }
 
 void CollectorForm::applyState()
@@ -143,6 +219,11 @@ void CollectorForm::applyState()
     const FormState::Controls c = m_state.controls();
     m_add->setText(c.addCaption);
     m_add->setEnabled(c.addEnabled);
+    // Export and print need a listed office, and no panel in the way.
+    const bool listed = m_offices->chosenOffice().has_value() && m_model->rowCount() > 0 && c.gridEnabled;
+    m_export->setEnabled(listed);
+    m_exportPassword->setEnabled(listed);
+    m_print->setEnabled(listed);
     m_grid->setEnabled(c.gridEnabled);
     m_departments->setEnabled(c.choicesEnabled);
     m_offices->setEnabled(c.choicesEnabled);
@@ -172,9 +253,12 @@ void CollectorForm::departmentChosen(int index)
     // keeps the offices read before it.
     if (outcome != ReadOutcome::Failed)
         m_offices->setOffices(offices);
-    if (!reportRead(outcome, error))
-        return;
+    // Back to "no office chosen": no heading, an empty grid, nothing to add to.
+    m_officeName->setText(noOfficeCaption);
     m_model->clear();
+    m_state.formLoaded();
+    applyState();
+    reportRead(outcome, error);
 }
 
 std::optional<QString> CollectorForm::selectedOfficeCode() const
@@ -205,6 +289,8 @@ void CollectorForm::officeClicked()
         reportError(error);
         return;
     }
+    if (m_remembersPlace)
+        ProgramSettings::setLastPlace({m_departments->currentData().toString(), office->code});
     if (rows.isEmpty()) {
         addClicked();
         return;
@@ -263,14 +349,16 @@ void CollectorForm::gridClicked(int row, int column)
         return;
     const Collector collector = m_model->collector(row);
 
+    // The row a question is about is current before the question shows.
+    m_grid->highlightRow(row, 0);
     if (column == CollectorGridModel::StatusAction) {
         DbError error;
         if (!collector.terminated) {
+            const QDateTime now = QDateTime::currentDateTime();
+            const QString byWhom = currentSession().EmployeeName;
             if (confirm(FormMessages::askTerminate(collector.name))
-                && reportWrite(m_store.terminate(collector, currentSession().EmployeeName, QDateTime::currentDateTime(),
-                                                 &error),
-                               error, FormMessages::terminated))
-                m_model->setTerminated(row, true);
+                && reportWrite(m_store.terminate(collector, byWhom, now, &error), error, FormMessages::terminated))
+                m_model->setTerminated(row, true, now, byWhom);
         } else if (confirm(FormMessages::askRestore(collector.name))
                    && reportWrite(m_store.restore(collector, &error), error, FormMessages::restored)) {
             m_model->setTerminated(row, false);
@@ -357,7 +445,7 @@ void CollectorForm::saveClicked()
         return;
     }
     input.officeCode = check.officeCode;
-    if (refuseUnstorable(input))
+    if (refuseUnstorable(input) || !confirmDuplicateIdNumber(input))
         return;
 
     const bool adding = m_state.isAdding();
@@ -366,11 +454,86 @@ void CollectorForm::saveClicked()
     inform(EditorMessages::saved);
     reloadCollectors();
     if (adding && m_model->rowCount() > 0) {
-        const int last = m_model->rowCount() - 1;
-        m_grid->highlightRow(last, CollectorGridModel::ResetAction);
-        m_grid->scrollTo(m_model->index(last, 0));
+        // The new collector has the highest ID: last unless sorted otherwise.
+        int row = m_model->rowCount() - 1;
+        for (int r = 0; r < m_model->rowCount(); ++r) {
+            if (m_model->collector(r).id > m_model->collector(row).id)
+                row = r;
+        }
+        m_grid->highlightRow(row, CollectorGridModel::ResetAction);
+        m_grid->scrollTo(m_model->index(row, 0));
+    } else if (!adding) {
+        // The edited collector stays current and in view.
+        const int row = m_model->rowOf(m_editing.id);
+        if (row >= 0)
+            makeCurrent(row);
     }
     closeEditor();
+}
+
+// A non-empty identity number already held by another active collector
+// anywhere: the user decides. One statement, only when there is a number.
+bool CollectorForm::confirmDuplicateIdNumber(const CollectorInput &input)
+{
+    const QString number = trimBlanks(input.idNumber);
+    if (number.isEmpty())
+        return true;
+    RosterQueries queries(Database::shared());
+    std::optional<IdNumberHolder> holder;
+    DbError error;
+    const std::optional<qint64> self = m_state.isAdding() ? std::nullopt : std::optional<qint64>(m_editing.id);
+    if (!reportRead(queries.findActiveWithIdNumber(number, self, &holder, &error), error))
+        return false;
+    if (holder && !confirm(duplicateIdNumberQuestion(number, *holder))) {
+        m_editor->focusField(EditorPanel::Field::IdNumber);
+        return false;
+    }
+    return true;
+}
+
+void CollectorForm::makeCurrent(int row)
+{
+    m_grid->highlightRow(row, CollectorGridModel::Index);
+    m_grid->scrollTo(m_model->index(row, 0));
+}
+
+void CollectorForm::showRowNote()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    m_statusBar->setMessage(current.isValid() ? m_model->terminationNote(current.row()) : QString());
+}
+
+void CollectorForm::exportClicked()
+{
+    const std::optional<CodeAndName> office = m_offices->chosenOffice();
+    if (!office || m_model->rowCount() == 0)
+        return;
+    const QString suggested = QDir::home().filePath(office->name + u"收费员.csv"_s);
+    const QString path = m_exportPath ? m_exportPath()
+                                      : QFileDialog::getSaveFileName(this, u"导出"_s, suggested, u"CSV 文件 (*.csv)"_s);
+    if (path.isEmpty())
+        return;
+    QList<RosterLine> lines;
+    for (const Collector &c : m_model->collectors())
+        lines << RosterLine::from(c, c.terminatedAt, c.terminatedBy);
+    QString problem;
+    if (RosterExport::write(path, lines, m_exportPassword->isChecked(), &problem))
+        inform(FormMessages::exported(path));
+    else
+        inform(FormMessages::exportFailed(problem));
+}
+
+void CollectorForm::printClicked()
+{
+    const std::optional<CodeAndName> office = m_offices->chosenOffice();
+    if (!office || m_model->rowCount() == 0)
+        return;
+    RosterPrint::Roster roster;
+    roster.officeName = office->name.isEmpty() ? office->code : office->name;
+    roster.date = QDate::currentDate();
+    for (const Collector &c : m_model->collectors())
+        roster.rows << RosterLine::from(c, c.terminatedAt, c.terminatedBy);
+    RosterPrint::showPreview(roster, this);
 }
 
 void CollectorForm::resetClicked()

@@ -5,8 +5,10 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -40,8 +42,20 @@ public:
     void closeReset();                          // Image2, Command6
     void exitClicked();                         // Command5
 
+    void exportClicked();                       // 导出
+    void printClicked();                        // 打印
+
     // Refills the grid for the selected office in ID order.
     void reloadCollectors();
+
+    // Lists an office and makes a collector current, as a search result
+    // asks; false (with a notice) when the department is not in the list.
+    bool showCollector(const QString &deptCode, const QString &officeCode, qint64 collectorId);
+    // The form opens on the department and office listed last (the main
+    // window's form does; a bare form starts empty).
+    void setRemembersPlace(bool remembers) { m_remembersPlace = remembers; }
+    // Where 导出 writes: asks the user unless a chooser is set (tests).
+    void setExportPathChooser(std::function<QString()> chooser) { m_exportPath = std::move(chooser); }
 
     bool allDepartments() const { return m_allDepartments; }
     const FormState &state() const { return m_state; }
@@ -66,6 +80,12 @@ private:
     void fillGrid(QList<Collector> rows);
     void showPanel(QWidget *panel);
     bool refuseUnstorable(const CollectorInput &input);
+    bool confirmDuplicateIdNumber(const CollectorInput &input);
+    void makeCurrent(int row);
+    void showRowNote();
+    bool chooseDepartment(const QString &code);
+    bool chooseOffice(const QString &code);
+    void restorePlace();
     bool writeEditor(const CollectorInput &input);
     // The code of the office chosen in the list, none when nothing is chosen.
     std::optional<QString> selectedOfficeCode() const;
@@ -75,6 +95,8 @@ private:
     bool m_allDepartments = false;
     Collector m_editing; // the row as the editor found it
     int m_resetRow = -1;
+    bool m_remembersPlace = false;
+    std::function<QString()> m_exportPath;
 
     QComboBox *m_departments = nullptr;
     OfficeList *m_offices = nullptr;
@@ -82,6 +104,9 @@ private:
     CollectorGridModel *m_model = nullptr;
     CollectorGrid *m_grid = nullptr;
     QPushButton *m_add = nullptr;
+    QPushButton *m_export = nullptr;
+    QPushButton *m_print = nullptr;
+    QCheckBox *m_exportPassword = nullptr;
     QPushButton *m_exit = nullptr;
     FormStatusBar *m_statusBar = nullptr;
     EditorPanel *m_editor = nullptr;

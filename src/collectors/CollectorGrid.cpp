@@ -2,9 +2,13 @@
 
 #include "collectors/CollectorGridModel.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +57,10 @@ CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(false);
+    // Tab and Shift+Tab move between the form's controls, not cell by cell.
+    setTabKeyNavigation(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(false);
     setItemDelegateForColumn(CollectorGridModel::Index, new FixedColumnDelegate(this));
     setItemDelegateForColumn(CollectorGridModel::StatusAction, new ActionCellDelegate(this));
     setItemDelegateForColumn(CollectorGridModel::ResetAction, new ActionCellDelegate(this));
@@ -67,6 +74,34 @@ CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         emit cellDoubleClicked(index.row(), index.column());
     });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!CollectorGridModel::isSortable(column))
+            return;
+        m_model->sortBy(column);
+        horizontalHeader()->setSortIndicatorShown(true);
+        horizontalHeader()->setSortIndicator(column, m_model->sortOrder());
+    });
+}
+
+QString CollectorGrid::selectedText() const
+{
+    QModelIndexList cells = selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && currentIndex().isValid())
+        cells << currentIndex();
+    std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) {
+        return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+    });
+    QString text;
+    int row = -1;
+    for (const QModelIndex &cell : std::as_const(cells)) {
+        if (isColumnHidden(cell.column()))
+            continue;
+        if (row >= 0)
+            text += cell.row() == row ? u'\t' : u'\n';
+        row = cell.row();
+        text += cell.data().toString();
+    }
+    return text;
 }
 
 void CollectorGrid::sizeColumnsToHeadings()
@@ -100,6 +135,10 @@ void CollectorGrid::keyPressEvent(QKeyEvent *event)
     if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
                               || event->key() == Qt::Key_Space)) {
         emit cellClicked(current.row(), current.column());
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(selectedText());
         return;
     }
     if (current.isValid() && event->key() == Qt::Key_F2) {

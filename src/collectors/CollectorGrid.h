@@ -7,7 +7,9 @@ class CollectorGridModel;
 // The collector grid: a heading row, the index column drawn like a heading,
 // blue action cells and the hidden ID column. Clicks and double clicks are
 // reported with the cell; Enter acts as a click and F2 as a double click
-// for keyboard users.
+// for keyboard users. Tab leaves the grid for the next control; the arrow
+// keys move within it. A click on the heading of 账号, 姓名, 身份证 or 性别
+// sorts by it; Ctrl+C copies.
 class CollectorGrid : public QTableView
 {
     Q_OBJECT
@@ -21,6 +23,10 @@ public:
     // Makes a collector row current at `column` and highlights it from the
     // index column to the password column.
     void highlightRow(int row, int column = 0);
+
+    // The selected cells (or the current one) as tab-separated text, rows on
+    // lines of their own, as spreadsheets paste it.
+    QString selectedText() const;
 
 signals:
     void cellClicked(int row, int column);

@@ -1,7 +1,13 @@
 #include "collectors/CollectorGridModel.h"
 
+#include "collectors/RosterQueries.h"
+
 #include <QBrush>
+#include <QCollator>
 #include <QColor>
+#include <QLocale>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -78,7 +84,24 @@ QVariant CollectorGridModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         if (column == StatusAction || column == ResetAction)
             return QBrush(QColor(0, 0, 255));
+        // A terminated collector's row is grey, apart from its action cells.
+        if (m_rows.at(index.row()).terminated)
+            return QBrush(QColor(128, 128, 128));
         return {};
+    case Qt::ToolTipRole: {
+        // A text longer than its column shows whole; a terminated row also
+        // says since when and by whom.
+        QStringList tip;
+        if (column == Name || column == IdNumber || column == Account || column == Password) {
+            const QString text = cellText(index.row(), column);
+            if (!text.isEmpty())
+                tip << text;
+        }
+        const QString note = terminationNote(index.row());
+        if (!note.isEmpty())
+            tip << note;
+        return tip.isEmpty() ? QVariant() : QVariant(tip.join(u'\n'));
+    }
     case Qt::TextAlignmentRole:
         if (column == StatusAction || column == ResetAction)
             return int(Qt::AlignCenter);
@@ -105,7 +128,70 @@ void CollectorGridModel::setCollectors(QList<Collector> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    applySort();
     endResetModel();
+}
+
+bool CollectorGridModel::isSortable(int column)
+{
+    return column == Account || column == Name || column == IdNumber || column == Sex;
+}
+
+void CollectorGridModel::sortBy(int column)
+{
+    if (!isSortable(column))
+        return;
+    if (column == m_sortColumn) {
+        m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        m_sortColumn = column;
+        m_sortOrder = Qt::AscendingOrder;
+    }
+    beginResetModel();
+    applySort();
+    endResetModel();
+}
+
+void CollectorGridModel::applySort()
+{
+    if (m_sortColumn < 0)
+        return;
+    // Chinese names in the order people expect (pinyin), numbers by value.
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setNumericMode(true);
+    const int column = m_sortColumn;
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    const auto key = [column](const Collector &c) {
+        switch (column) {
+        case Account:
+            return c.account;
+        case Name:
+            return c.name;
+        case IdNumber:
+            return c.idNumber;
+        default:
+            return c.sexText();
+        }
+    };
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Collector &a, const Collector &b) {
+        const int order = collator.compare(key(a), key(b));
+        return ascending ? order < 0 : order > 0;
+    });
+}
+
+int CollectorGridModel::rowOf(qint64 id) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+QString CollectorGridModel::terminationNote(int row) const
+{
+    const Collector &c = m_rows.at(row);
+    return c.terminated ? terminationText(c.terminatedAt, c.terminatedBy) : QString();
 }
 
 void CollectorGridModel::clear()
@@ -113,11 +199,14 @@ void CollectorGridModel::clear()
     setCollectors({});
 }
 
-void CollectorGridModel::setTerminated(int row, bool terminated)
+void CollectorGridModel::setTerminated(int row, bool terminated, const QDateTime &when, const QString &byWhom)
 {
-    m_rows[row].terminated = terminated;
-    const QModelIndex cell = index(row, StatusAction);
-    emit dataChanged(cell, cell);
+    Collector &c = m_rows[row];
+    c.terminated = terminated;
+    c.terminatedAt = terminated ? when : QDateTime();
+    c.terminatedBy = terminated ? byWhom : QString();
+    // The whole row changes colour, not only its action cell.
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 void CollectorGridModel::setPassword(int row, const QString &password)

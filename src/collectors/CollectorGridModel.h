@@ -36,9 +36,27 @@ public:
     // The text of a cell as the grid shows it.
     QString cellText(int row, int column) const;
 
-    void setTerminated(int row, bool terminated);
+    // A terminate (with its moment and operator) or a restore of one row.
+    void setTerminated(int row, bool terminated, const QDateTime &when = {}, const QString &byWhom = {});
     void setPassword(int row, const QString &password);
 
+    // Sorting by 账号, 姓名, 身份证 or 性别: a second call on the same column
+    // reverses the order. Later fills keep it; 序 numbers rows top to bottom.
+    static bool isSortable(int column);
+    void sortBy(int column);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // The row of a collector by ID, -1 when not listed.
+    int rowOf(qint64 id) const;
+
+    // Why a terminated collector is: "已终止：yyyy-MM-dd HH:mm，操作员 name";
+    // empty for an active one.
+    QString terminationNote(int row) const;
+
 private:
+    void applySort();
+
     QList<Collector> m_rows;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -15,6 +15,18 @@ inline const QString restored = QStringLiteral("恢复收费人员成功！");
 inline const QString resetDone = QStringLiteral("口令重置成功！");
 inline const QString askReset = QStringLiteral("您确定要重置口令吗？");
 
+inline const QString closePanelFirst = QStringLiteral("请先关闭正在编辑的面板！");
+inline const QString notInLists = QStringLiteral("该收费员所在的部门或管理处不在您可选择的列表中！");
+
+inline QString exported(const QString &path)
+{
+    return QStringLiteral("已导出到：") + elideForMessage(path);
+}
+inline QString exportFailed(const QString &problem)
+{
+    return QStringLiteral("导出失败：") + elideForMessage(problem);
+}
+
 inline QString askTerminate(const QString &name)
 {
     return QStringLiteral("您确定要终止【") + elideForMessage(name) + QStringLiteral("】的POS机收费资格吗？");

@@ -1,6 +1,7 @@
 #include "collectors/CollectorStore.h"
 
 #include "collectors/AccountNumbers.h"
+#include "collectors/RosterQueries.h"
 #include "session/TrimBlanks.h"
 
 #include <QVariant>
@@ -126,7 +127,7 @@ ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool order
 
     struct Columns
     {
-        int id, office, account, name, idNumber, sex, password, terminatedAt;
+        int id, office, account, name, idNumber, sex, password, terminatedAt, terminatedBy;
     };
     std::optional<Columns> at;
     rows->clear();
@@ -136,7 +137,8 @@ ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool order
                              at = Columns{row.indexOf(u"ID"_s),       row.indexOf(u"管理处"_s),
                                           row.indexOf(u"登录账号"_s), row.indexOf(u"姓名"_s),
                                           row.indexOf(u"身份证"_s),   row.indexOf(u"性别"_s),
-                                          row.indexOf(u"登录口令"_s), row.indexOf(u"终止日期"_s)};
+                                          row.indexOf(u"登录口令"_s), row.indexOf(u"终止日期"_s),
+                                          row.indexOf(u"终止人"_s)};
                          }
                          Collector c;
                          c.id = row.value(at->id).toLongLong();
@@ -152,6 +154,8 @@ ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool order
                          c.password = row.text(at->password);
                          c.passwordIsNull = row.isNull(at->password);
                          c.terminated = !row.isNull(at->terminatedAt);
+                         c.terminatedAt = momentFromDatabase(row.value(at->terminatedAt));
+                         c.terminatedBy = row.text(at->terminatedBy);
                          rows->append(c);
                          return true;
                      },

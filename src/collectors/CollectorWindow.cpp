@@ -19,6 +19,7 @@ QMdiSubWindow *createCollectorWindow(QMdiArea *workspace)
     window->setFixedSize(window->sizeHint());
     QObject::connect(form, &CollectorForm::closeRequested, window, &QMdiSubWindow::close);
     CenterInMainWindow(*window);
+    form->setRemembersPlace(true);
     form->load();
     return window;
 }

@@ -3,15 +3,23 @@
 #include "mainwindow/BackgroundPicture.h"
 #include "mainwindow/BannerStrip.h"
 #include "mainwindow/Resources.h"
+#include "collectors/CollectorForm.h"
+#include "collectors/CollectorStore.h"
 #include "collectors/CollectorWindow.h"
+#include "collectors/RosterQueries.h"
+#include "collectors/SearchWindow.h"
+#include "session/Database.h"
 #include "session/MessageBoxes.h"
 #include "session/ProgramEnd.h"
+#include "session/ProgramSettings.h"
+#include "session/Session.h"
 #include "signin/LoginDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -35,6 +43,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_workspace->setObjectName(u"workspace"_s);
     m_workspace->setAccessibleName(u"工作区"_s);
     m_workspace->viewport()->installEventFilter(this);
+    // A form larger than the workspace (a small screen, a large scale) can
+    // still be reached in every part.
+    m_workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_workspace->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(m_banner);
     layout->addWidget(m_workspace, 1);
     setCentralWidget(central);
@@ -45,6 +57,38 @@ MainWindow::MainWindow(QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
+    // Where and as large as it was when last closed.
+    restoreGeometry(ProgramSettings::mainWindowGeometry());
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_fitted) {
+        m_fitted = true;
+        fitFrameToScreen();
+    }
+}
+
+void MainWindow::fitFrameToScreen()
+{
+    // The frame, title bar included, stays within the screen's working area.
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize decoration = frame.size() - geometry().size();
+    const QSize fits = size().boundedTo(available.size() - decoration);
+    if (fits != size())
+        resize(fits);
+    QRect moved = frameGeometry();
+    moved.moveLeft(qBound(available.left(), moved.left(), qMax(available.left(), available.right() - moved.width() + 1)));
+    moved.moveTop(qBound(available.top(), moved.top(), qMax(available.top(), available.bottom() - moved.height() + 1)));
+    if (moved.topLeft() != frameGeometry().topLeft())
+        move(moved.topLeft());
 }
 
 void MainWindow::buildMenus()
@@ -63,6 +107,9 @@ void MainWindow::buildMenus()
 
     QMenu *people = addMenu(u"人员设置"_s);
     connect(addItem(people, u"Parquell"_s), &QAction::triggered, this, &MainWindow::openCollectorForm);
+    QAction *search = addItem(people, u"查找收费员"_s);
+    search->setShortcut(QKeySequence::Find);
+    connect(search, &QAction::triggered, this, &MainWindow::openSearchWindow);
 
     QMenu *exitMenu = addMenu(u"退出系统"_s);
     addItem(exitMenu, u"退出"_s); // does nothing
@@ -86,11 +133,56 @@ void MainWindow::openCollectorForm()
         m_collectorWindow = createCollectorWindow(m_workspace);
     }
     if (m_collectorWindow) {
+        // A minimised form comes back, an open one to the front.
+        if (m_collectorWindow->isMinimized())
+            m_collectorWindow->showNormal();
         m_collectorWindow->show();
         m_collectorWindow->raise();
         m_workspace->setActiveSubWindow(m_collectorWindow);
     }
     QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::openSearchWindow()
+{
+    const Session &session = currentSession();
+    // Every department with the special right, otherwise the user's own: the
+    // rule of the form's department list.
+    bool allDepartments = false;
+    DbError error;
+    CollectorStore store(Database::shared());
+    if (store.checkSpecialRight(session.DeptCode, session.PostCode, &allDepartments, &error) != ReadOutcome::Complete) {
+        messageBoxes().inform(MessageTitles::system, u"错误号: "_s + QString::number(error.number) + u" 错误描述: "_s
+                                                         + error.description);
+        return;
+    }
+    if (!m_queries)
+        m_queries = std::make_unique<RosterQueries>(Database::shared());
+    if (!m_searchWindow) {
+        auto *window = new SearchWindow(m_queries.get(), allDepartments, session.DeptCode);
+        m_searchWindow = m_workspace->addSubWindow(window);
+        m_searchWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_searchWindow->setWindowTitle(window->windowTitle());
+        m_searchWindow->resize(900, 460);
+        connect(window, &SearchWindow::collectorChosen, this, &MainWindow::showSearchResult);
+    } else if (auto *window = qobject_cast<SearchWindow *>(m_searchWindow->widget())) {
+        window->setScope(allDepartments, session.DeptCode);
+    }
+    if (m_searchWindow->isMinimized())
+        m_searchWindow->showNormal();
+    m_searchWindow->show();
+    m_workspace->setActiveSubWindow(m_searchWindow);
+    if (auto *window = qobject_cast<SearchWindow *>(m_searchWindow->widget()))
+        window->searchEdit()->setFocus();
+}
+
+void MainWindow::showSearchResult(const QString &deptCode, const QString &officeCode, qint64 collectorId)
+{
+    openCollectorForm();
+    if (!m_collectorWindow)
+        return;
+    if (auto *form = qobject_cast<CollectorForm *>(m_collectorWindow->widget()))
+        form->showCollector(deptCode, officeCode, collectorId);
 }
 
 void MainWindow::signOut()
@@ -102,11 +194,13 @@ void MainWindow::signOut()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    m_workspace->closeAllSubWindows();
+    // The question comes first: No leaves every form open, with its input.
     if (!messageBoxes().askWithInformationIcon(MessageTitles::program, u"确认要退出系统吗？"_s)) {
         event->ignore();
         return;
     }
+    ProgramSettings::setMainWindowGeometry(saveGeometry());
+    m_workspace->closeAllSubWindows();
     event->accept();
     endProgram();
 }
