@@ -1,3 +1,4 @@
+#include "mainwindow/BusyFeedback.h"
 #include "mainwindow/DialogMessageBoxes.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/UiFont.h"
@@ -104,6 +105,7 @@ int main(int argc, char *argv[])
 
     DialogMessageBoxes boxes;
     setMessageBoxes(&boxes);
+    BusyFeedback::install();
 
     // The hand-off is taken at this first start only; signing out later
     // always shows the interactive dialog.

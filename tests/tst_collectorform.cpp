@@ -1,4 +1,8 @@
 #include "collectors/CollectorForm.h"
+#include "collectors/SearchWindow.h"
+#include "mainwindow/BusyFeedback.h"
+#include "session/BusyNotice.h"
+#include "session/Database.h"
 #include "collectors/CollectorGrid.h"
 #include "mainwindow/MainWindow.h"
 #include "MessageLines.h"
@@ -23,8 +27,15 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QSqlDriver>
+#include <QFile>
+#include <QGuiApplication>
+#include <QCursor>
 #include <QTest>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -161,6 +172,23 @@ private slots:
     void menuOpensOneFormAndBringsItToFront();
     void exitClosesFormAtOnce_data();
     void exitClosesFormAtOnce();
+
+    void tabLeavesTheGrid();
+    void panelsAnswerEnterAndEsc_data();
+    void panelsAnswerEnterAndEsc();
+    void editedCollectorStaysCurrent();
+    void rowIsCurrentBeforeItsQuestion_data();
+    void rowIsCurrentBeforeItsQuestion();
+    void lowerCaseXBecomesUpperCase();
+    void waitShowsCursorAndText();
+
+    void sortedGridActsOnTheRightCollector();
+    void terminatedRowSaysWhyInStatusBar();
+    void exportWritesTheListedRoster_data();
+    void exportWritesTheListedRoster();
+    void duplicateIdNumberAsks_data();
+    void duplicateIdNumberAsks();
+    void searchResultOpensTheForm();
 
 private:
     bool openForm(const QString &extraFixture = {});
@@ -1231,6 +1259,356 @@ void TestCollectorForm::exitClosesFormAtOnce()
     QVERIFY(find<QWidget>(fresh, u"Picture2"_s)->isHidden());
     QVERIFY(find<QPushButton>(fresh, u"Command1"_s)->isEnabled());
     QCOMPARE(shown(), QStringList());
+}
+
+// --------------------------------------------------------- desktop manners
+
+void TestCollectorForm::tabLeavesTheGrid()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    grid()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), grid());
+    // The arrow keys move within the grid ...
+    clickCell(0, 1);
+    QTest::keyClick(grid(), Qt::Key_Down);
+    QCOMPARE(grid()->currentIndex().row(), 1);
+    // ... Tab leaves it for the next control, Shift+Tab comes back.
+    QTest::keyClick(grid(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != grid());
+    QWidget *next = QApplication::focusWidget();
+    QTest::keyClick(next, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), grid());
+}
+
+void TestCollectorForm::panelsAnswerEnterAndEsc_data()
+{
+    QTest::addColumn<Panel>("open");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("written");
+
+    const QString saved = u"tell/information [系统提示] POS机收费员已保存！"_s;
+    QTest::newRow("editor, Enter saves") << Panel::Edit << int(Qt::Key_Return) << QStringList{saved} << true;
+    QTest::newRow("editor, keypad Enter saves") << Panel::Edit << int(Qt::Key_Enter) << QStringList{saved} << true;
+    QTest::newRow("editor, Esc closes") << Panel::Edit << int(Qt::Key_Escape) << QStringList{} << false;
+    QTest::newRow("reset, Enter asks and resets")
+        << Panel::Reset << int(Qt::Key_Return)
+        << QStringList{u"ask/question [系统提示] 您确定要重置口令吗？ -> yes"_s, u"tell/information [系统提示] 口令重置成功！"_s}
+        << true;
+    QTest::newRow("reset, Esc closes") << Panel::Reset << int(Qt::Key_Escape) << QStringList{} << false;
+}
+
+void TestCollectorForm::panelsAnswerEnterAndEsc()
+{
+    QFETCH(Panel, open);
+    QFETCH(int, key);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, written);
+
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    openPanel(open);
+    QLineEdit *typed = open == Panel::Reset ? text2(3) : text1(1);
+    typed->setText(u"键盘"_s);
+    typed->setFocus();
+    const QStringList before = m_db->snapshot();
+    m_boxes->clear();
+
+    QTest::keyClick(typed, Qt::Key(key));
+
+    QCOMPARE(shown().size(), messages.size());
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        QVERIFY2(shown().at(i).startsWith(messages.at(i).section(u" -> "_s, 0, 0)), qPrintable(shown().at(i)));
+    QCOMPARE(m_db->snapshot() != before, written);
+    QVERIFY(editorPanel()->isHidden());
+    QVERIFY(resetPanel()->isHidden());
+}
+
+void TestCollectorForm::editedCollectorStaysCurrent()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    doubleClickCell(0, 2); // 张三, the first of four
+    text1(1)->setText(u"张三丰"_s);
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(cell(0, 2), u"张三丰"_s);
+    // The edited collector, not the last row, is current and in view.
+    QCOMPARE(grid()->currentIndex().row(), 0);
+    QVERIFY(grid()->viewport()->rect().intersects(grid()->visualRect(grid()->model()->index(0, 0))));
+}
+
+void TestCollectorForm::rowIsCurrentBeforeItsQuestion_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::newRow("terminate") << 2 << 6;
+    QTest::newRow("restore") << 1 << 6;
+    QTest::newRow("reset password") << 3 << 7;
+}
+
+void TestCollectorForm::rowIsCurrentBeforeItsQuestion()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    int currentAtQuestion = -1;
+    QStringList highlightedAtQuestion;
+    m_boxes->whenShown = [&](const ScriptedMessageBoxes::Shown &box) {
+        if (!box.question || currentAtQuestion >= 0)
+            return;
+        currentAtQuestion = grid()->currentIndex().row();
+        for (const QModelIndex &index : grid()->selectionModel()->selectedIndexes())
+            highlightedAtQuestion << QString::number(index.row());
+        highlightedAtQuestion.removeDuplicates();
+    };
+    grid()->selectionModel()->clear();
+    grid()->selectionModel()->setCurrentIndex(grid()->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    if (column == 7) {
+        clickCell(row, column);
+        text2(3)->setText(u"n"_s);
+        QTest::mouseClick(w<QPushButton>(u"Command4"_s), Qt::LeftButton);
+    } else {
+        clickCell(row, column);
+    }
+    QCOMPARE(currentAtQuestion, row);
+    QCOMPARE(highlightedAtQuestion, QStringList{QString::number(row)});
+}
+
+void TestCollectorForm::lowerCaseXBecomesUpperCase()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(1)->setText(u"新人"_s);
+    text1(2)->setFocus();
+    QTest::keyClicks(text1(2), u"11010519491231002x"_s);
+    QCOMPARE(text1(2)->text(), u"11010519491231002X"_s);
+    QCOMPARE(text1(2)->cursorPosition(), 18);
+    m_boxes->answers = {true}; // the number is 张三's too
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(m_db->scalar(u"SELECT 身份证 FROM 临停收费员 WHERE 姓名 = '新人'"_s).toString(), u"11010519491231002X"_s);
+}
+
+namespace {
+// While the form's statement waits for another connection's lock, SQLite
+// calls this: it looks at what the user sees, then lets the other
+// connection finish.
+struct WaitProbe
+{
+    std::function<void()> look;
+    std::function<void()> release;
+    int calls = 0;
+};
+int onBusy(void *context, int)
+{
+    auto *probe = static_cast<WaitProbe *>(context);
+    if (probe->calls++ == 0) {
+        probe->look();
+        probe->release();
+    }
+    return probe->calls < 100;
+}
+} // namespace
+
+void TestCollectorForm::waitShowsCursorAndText()
+{
+    BusyFeedback::install();
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    doubleClickCell(0, 2);
+    text1(1)->setText(u"等锁的人"_s);
+
+    // Another workstation holds the write lock when the save starts.
+    m_db->run(u"BEGIN IMMEDIATE"_s);
+    const QVariant handle = Database::shared().connection().driver()->handle();
+    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+    QString statusWhileWaiting;
+    Qt::CursorShape cursorWhileWaiting = Qt::ArrowCursor;
+    WaitProbe probe;
+    probe.look = [&] {
+        statusWhileWaiting = m_current->findChild<QLabel *>(u"StatusBar1.Panel7"_s)->text();
+        if (const QCursor *cursor = QGuiApplication::overrideCursor())
+            cursorWhileWaiting = cursor->shape();
+    };
+    probe.release = [&] { m_db->run(u"COMMIT"_s); };
+    sqlite3_busy_handler(raw, onBusy, &probe);
+
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    sqlite3_busy_timeout(raw, 5000);
+
+    QVERIFY(probe.calls > 0);
+    QCOMPARE(statusWhileWaiting, u"正在连接数据库，请稍候…"_s);
+    QCOMPARE(cursorWhileWaiting, Qt::WaitCursor);
+    // Afterwards the save went through as ever, and the wait is over.
+    QCOMPARE(cell(0, 2), u"等锁的人"_s);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(m_current->findChild<QLabel *>(u"StatusBar1.Panel7"_s)->text() != u"正在连接数据库，请稍候…"_s);
+    setBusyHandler({});
+}
+
+// --------------------------------------------------------- roster tools
+
+void TestCollectorForm::sortedGridActsOnTheRightCollector()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    // 姓名 ascending in pinyin: 李四, 钱七, 张三, 赵六.
+    QHeaderView *header = grid()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QCOMPARE(cell(0, 2), u"李四"_s);
+    QCOMPARE(cell(2, 2), u"张三"_s);
+    QCOMPARE(cell(2, 0), u"3"_s); // 序 numbers rows top to bottom
+    // A second click reverses the order.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QCOMPARE(cell(0, 2), u"赵六"_s);
+    QCOMPARE(cell(1, 2), u"张三"_s);
+
+    // 终止 on the second row terminates 张三 (ID 1), whatever the order.
+    m_boxes->answers = {true};
+    clickCell(1, 6);
+    QCOMPARE(m_boxes->shown.first().text, u"您确定要终止【张三】的POS机收费资格吗？"_s);
+    QVERIFY(!m_db->scalar(u"SELECT 终止日期 FROM 临停收费员 WHERE ID = 1"_s).isNull());
+    QVERIFY(m_db->scalar(u"SELECT 终止日期 FROM 临停收费员 WHERE ID = 3"_s).isNull());
+    // A reload keeps the order.
+    m_current->reloadCollectors();
+    QCOMPARE(cell(0, 2), u"赵六"_s);
+    QCOMPARE(cell(1, 6), u"恢复"_s);
+}
+
+void TestCollectorForm::terminatedRowSaysWhyInStatusBar()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    auto *note = m_current->findChild<QLabel *>(u"StatusBar1.Panel7"_s);
+    clickCell(1, 2); // 李四, terminated by 王五
+    QCOMPARE(note->text(), u"已终止：2024-01-02 03:04，操作员 王五"_s);
+    QCOMPARE(grid()->model()->index(1, 2).data(Qt::ToolTipRole).toString(),
+             u"李四\n已终止：2024-01-02 03:04，操作员 王五"_s);
+    clickCell(0, 2);
+    QCOMPARE(note->text(), QString());
+}
+
+void TestCollectorForm::exportWritesTheListedRoster_data()
+{
+    QTest::addColumn<bool>("withPassword");
+    QTest::newRow("without passwords (the default)") << false;
+    QTest::newRow("with passwords") << true;
+}
+
+void TestCollectorForm::exportWritesTheListedRoster()
+{
+    QFETCH(bool, withPassword);
+    QVERIFY(openForm());
+    auto *exportButton = w<QPushButton>(u"CommandExport"_s);
+    auto *printButton = w<QPushButton>(u"CommandPrint"_s);
+    QVERIFY(!exportButton->isEnabled());
+    QVERIFY(!printButton->isEnabled());
+    chooseDepartment(0);
+    clickOffice(0);
+    QVERIFY(exportButton->isEnabled());
+    QVERIFY(printButton->isEnabled());
+    auto *passwords = w<QCheckBox>(u"CheckExportPassword"_s);
+    QVERIFY(!passwords->isChecked());
+    passwords->setChecked(withPassword);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"roster.csv"_s);
+    m_current->setExportPathChooser([&] { return path; });
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(0).contains(u"口令"_s), withPassword);
+    QVERIFY2(lines.at(1).startsWith(u"1,0001,张三,"_s), qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(1).contains(u"pw1"_s), withPassword);
+    QVERIFY2(lines.at(2).contains(u"王五"_s), qPrintable(lines.at(2)));
+    QCOMPARE(shown(), QStringList{u"tell/information [系统提示] 已导出到："_s + path});
+}
+
+void TestCollectorForm::duplicateIdNumberAsks_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("no keeps the panel open, nothing written") << false;
+    QTest::newRow("yes saves") << true;
+}
+
+void TestCollectorForm::duplicateIdNumberAsks()
+{
+    QFETCH(bool, answer);
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(1)->setText(u"重号"_s);
+    text1(2)->setText(u"11010519491231002X"_s);
+    const QStringList before = m_db->snapshot();
+    m_boxes->answers = {answer};
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+
+    QVERIFY(!m_boxes->shown.isEmpty());
+    QCOMPARE(m_boxes->shown.first().text,
+             u"身份证号码【11010519491231002X】已登记为【东区管理处】收费员【张三】（账号0001），仍要保存吗？"_s);
+    QVERIFY(m_boxes->shown.first().question);
+    if (answer) {
+        QCOMPARE(m_db->scalar(u"SELECT 身份证 FROM 临停收费员 WHERE 姓名 = '重号'"_s).toString(),
+                 u"11010519491231002X"_s);
+    } else {
+        QCOMPARE(m_boxes->shown.size(), 1);
+        QCOMPARE(m_db->snapshot(), before);
+        QVERIFY(editorPanel()->isVisible());
+    }
+}
+
+void TestCollectorForm::searchResultOpensTheForm()
+{
+    m_db = std::make_unique<TestDatabase>(baseFixture);
+    QVERIFY(m_db->openShared());
+    MainWindow main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    // Ctrl+F opens the search; a result opens the form on its collector.
+    main.findChild<QAction *>(u"查找收费员"_s)->trigger();
+    QVERIFY(main.searchWindow());
+    auto *search = qobject_cast<SearchWindow *>(main.searchWindow()->widget());
+    QVERIFY(search);
+    QCOMPARE(search->windowTitle(), u"查找收费员"_s);
+    search->searchEdit()->setText(u"钱七"_s);
+    QTest::keyClick(search->searchEdit(), Qt::Key_Return);
+    QCOMPARE(search->resultView()->model()->rowCount(), 1);
+    // Enter on a result, as a keyboard user chooses it.
+    search->resultView()->setFocus();
+    search->resultView()->setCurrentIndex(search->resultView()->model()->index(0, 3));
+    QTest::keyClick(search->resultView(), Qt::Key_Return);
+
+    QVERIFY(main.collectorWindow());
+    m_current = qobject_cast<CollectorForm *>(main.collectorWindow()->widget());
+    QVERIFY(m_current);
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"东区管理处"_s);
+    QCOMPARE(cell(grid()->currentIndex().row(), 2), u"钱七"_s);
+
+    // Open already: the same form is reused for the next result.
+    QPointer<QMdiSubWindow> form = main.collectorWindow();
+    main.showSearchResult(u"01"_s, u"0101"_s, 1);
+    QCOMPARE(main.collectorWindow(), form.data());
+    QCOMPARE(cell(grid()->currentIndex().row(), 2), u"张三"_s);
+    QCOMPARE(shown(), QStringList());
+    m_current = nullptr;
 }
 
 QTEST_MAIN(TestCollectorForm)

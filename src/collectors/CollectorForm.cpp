@@ -10,6 +10,7 @@
 #include "collectors/OfficeList.h"
 #include "collectors/OutcomeReport.h"
 #include "collectors/ResetPanel.h"
+#include "mainwindow/BusyFeedback.h"
 #include "mainwindow/Resources.h"
 #include "mainwindow/Twips.h"
 #include "mainwindow/UiFont.h"
@@ -135,6 +136,17 @@ void CollectorForm::connectSignals()
     connect(m_export, &QPushButton::clicked, this, &CollectorForm::exportClicked);
     connect(m_print, &QPushButton::clicked, this, &CollectorForm::printClicked);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &CollectorForm::showRowNote);
+    // A statement that waits (a lock, a slow network) says so in the status
+    // bar, painted before the wait.
+    connect(&BusyFeedback::instance(), &BusyFeedback::busyChanged, this, [this](bool busy) {
+        if (!isVisible())
+            return;
+        if (busy)
+            m_statusBar->setMessage(BusyFeedback::waitText);
+        else
+            showRowNote();
+        m_statusBar->repaint();
+    });
     connect(m_editor, &EditorPanel::saveRequested, this, &CollectorForm::saveClicked);
     connect(m_editor, &PanelFrame::closeRequested, this, &CollectorForm::closeEditor);
     connect(m_reset, &ResetPanel::resetRequested, this, &CollectorForm::resetClicked);

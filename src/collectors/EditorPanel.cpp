@@ -79,6 +79,16 @@ EditorPanel::EditorPanel(QWidget *parent)
 
     connect(m_close, &QPushButton::clicked, this, &PanelFrame::closeRequested);
     connect(m_save, &QPushButton::clicked, this, &EditorPanel::saveRequested);
+    connect(this, &PanelFrame::enterPressed, this, &EditorPanel::saveRequested);
+    // A check character typed as "x" becomes "X" as it is typed: numbers
+    // copied in lower case are accepted and stored as the suite stores them.
+    connect(m_idNumber, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!text.contains(u'x'))
+            return;
+        const int cursor = m_idNumber->cursorPosition();
+        m_idNumber->setText(QString(text).replace(u'x', u'X'));
+        m_idNumber->setCursorPosition(cursor);
+    });
 }
 
 void EditorPanel::clearFields()

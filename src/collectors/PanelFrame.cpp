@@ -1,7 +1,9 @@
 #include "collectors/PanelFrame.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,4 +68,23 @@ void PanelFrame::keepWholeCharacters(QLineEdit *edit)
         if (!text.isEmpty() && text.back().isHighSurrogate())
             edit->setText(text.chopped(1));
     });
+}
+
+void PanelFrame::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        emit closeRequested();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget())) {
+            button->click();
+            return;
+        }
+        emit enterPressed();
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
 }

@@ -18,9 +18,14 @@ public:
 
 signals:
     void closeRequested();
+    // Enter in the panel: the panel's own action (save, reset).
+    void enterPressed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter does the panel's action and Esc closes it, as the buttons do; on
+    // a focused button Enter presses that button.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // A maximum length counts UTF-16 units, so a cut can fall inside a

@@ -47,6 +47,7 @@ ResetPanel::ResetPanel(QWidget *parent)
 
     connect(m_close, &QPushButton::clicked, this, &PanelFrame::closeRequested);
     connect(m_reset, &QPushButton::clicked, this, &ResetPanel::resetRequested);
+    connect(this, &PanelFrame::enterPressed, this, &ResetPanel::resetRequested);
 }
 
 void ResetPanel::showCollector(const Collector &collector)

@@ -17,9 +17,27 @@ QMessageBox::Icon toQt(MessageBoxes::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The window a box belongs to, so that it is centred on it: the active modal
+// dialog or window, else the first visible one (a frameless sign-in dialog
+// may not be active yet under a window manager).
+QWidget *ownerWindow()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible() && !window->isMinimized() && window->windowType() != Qt::ToolTip
+            && window->windowType() != Qt::Popup)
+            return window;
+    }
+    return nullptr;
+}
+
 bool askYesNo(const QString &title, const QString &text, QMessageBox::Icon icon)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, ownerWindow());
     box.setTextFormat(Qt::PlainText); // collector names are shown as typed
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
@@ -28,7 +46,7 @@ bool askYesNo(const QString &title, const QString &text, QMessageBox::Icon icon)
 
 void DialogMessageBoxes::inform(const QString &title, const QString &text, Icon icon)
 {
-    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, ownerWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

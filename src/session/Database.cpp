@@ -2,6 +2,7 @@
 
 #include "session/ConnectionString.h"
 #include "session/platform/CodePage.h"
+#include "session/BusyNotice.h"
 #include "session/OdbcStatement.h"
 #include "session/platform/OdbcDriverChoice.h"
 
@@ -142,6 +143,7 @@ void Database::dropConnection()
 
 bool Database::open(const QString &connectionString, DbError *error)
 {
+    const BusyScope busy;
     m_connectionString = connectionString;
     return openConnection(error);
 }
@@ -351,6 +353,7 @@ bool Database::runOnSqlServer(const QString &sql, const QVariantList &values, co
 
 ReadOutcome Database::read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error)
 {
+    const BusyScope busy;
     if (m_sqlServer) {
         qint64 rows = 0;
         if (runOnSqlServer(sql, values, onRow, &rows, nullptr, error))
@@ -378,6 +381,7 @@ ReadOutcome Database::read(const QString &sql, const QVariantList &values, const
 
 qint64 Database::execute(const QString &sql, const QVariantList &values, DbError *error)
 {
+    const BusyScope busy;
     if (m_sqlServer) {
         qint64 affected = -1;
         if (!runOnSqlServer(sql, values, nullptr, nullptr, &affected, error))

@@ -1,5 +1,6 @@
 #include "signin/LoginDialog.h"
 
+#include "mainwindow/BusyFeedback.h"
 #include "mainwindow/Resources.h"
 #include "mainwindow/Twips.h"
 #include "mainwindow/UiFont.h"
@@ -83,6 +84,22 @@ LoginDialog::LoginDialog(Mode mode, QWidget *parent)
     m_version->setStyleSheet(u"color: rgb(0, 0, 255);"_s);
     m_version->setGeometry(twipsRect(4260, 600, 750, 300));
     m_version->setText(programVersionCaption());
+
+    // While the database is being reached the dialog says so, painted before
+    // the wait begins.
+    m_busy = new QLabel(this);
+    m_busy->setObjectName(u"LabelBusy"_s);
+    m_busy->setStyleSheet(u"color: #1f4e79; background: rgba(255, 255, 255, 200);"_s);
+    m_busy->setGeometry(twipsRect(60, 3000, 4995, 300));
+    m_busy->hide();
+    connect(&BusyFeedback::instance(), &BusyFeedback::busyChanged, this, [this](bool busy) {
+        if (!isVisible())
+            return;
+        m_busy->setText(busy ? BusyFeedback::waitText : QString());
+        m_busy->setVisible(busy);
+        m_busy->raise();
+        repaint();
+    });
 
     m_posts = new QListWidget(this);
     m_posts->setObjectName(u"List1"_s);

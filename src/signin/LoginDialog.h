@@ -58,6 +58,7 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QLabel *m_version = nullptr;
+    QLabel *m_busy = nullptr;
     QListWidget *m_posts = nullptr;
     QLabel *m_choosePrompt = nullptr;
     QList<PostEntry> m_postChoices;

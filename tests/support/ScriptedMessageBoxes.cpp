@@ -17,11 +17,15 @@ ScriptedMessageBoxes::~ScriptedMessageBoxes()
 void ScriptedMessageBoxes::inform(const QString &title, const QString &text, Icon icon)
 {
     shown.append({title, text, icon, false});
+    if (whenShown)
+        whenShown(shown.last());
 }
 
 bool ScriptedMessageBoxes::ask(const QString &title, const QString &text)
 {
     shown.append({title, text, Icon::Question, true});
+    if (whenShown)
+        whenShown(shown.last());
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 

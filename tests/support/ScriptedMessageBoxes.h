@@ -3,6 +3,8 @@
 #include "session/MessageBoxes.h"
 
 #include <QList>
+
+#include <functional>
 #include <QString>
 
 // Answers the program's message boxes in tests and records what was shown.
@@ -30,6 +32,9 @@ public:
     bool defaultAnswer = true;
 
     QList<Shown> shown;
+    // Called as each box shows, before it is answered: what the user sees
+    // at that moment can be checked.
+    std::function<void(const Shown &)> whenShown;
     int programEnds = 0;
 
     QStringList texts() const;
