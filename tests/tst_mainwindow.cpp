@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -107,6 +108,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void formLargerThanWorkspaceCanBeScrolled();
+    void menuBringsBackAMinimisedForm();
 
     void caption();
     void menus();
@@ -355,6 +358,35 @@ void TestMainWindow::backgroundIsStretchedToTheArea()
     QCOMPARE(stretched.pixelColor(area.width() - 1, 0), QColor(Qt::green));
     QCOMPARE(stretched.pixelColor(0, area.height() - 1), QColor(Qt::blue));
     QCOMPARE(stretched.pixelColor(area.width() - 1, area.height() - 1), QColor(Qt::white));
+}
+
+void TestMainWindow::formLargerThanWorkspaceCanBeScrolled()
+{
+    // A small screen or a large scale: the workspace is smaller than the form.
+    m_window->resize(700, 500);
+    QTest::qWait(20);
+    m_window->openCollectorForm();
+    QMdiSubWindow *form = m_window->collectorWindow();
+    QVERIFY(form);
+    QVERIFY(form->width() > m_window->workspace()->viewport()->width());
+    QTRY_VERIFY(m_window->workspace()->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(m_window->workspace()->verticalScrollBar()->isVisible());
+    // Every part can be reached: the scroll range covers the form.
+    QScrollBar *across = m_window->workspace()->horizontalScrollBar();
+    QVERIFY(across->maximum() - across->minimum() + m_window->workspace()->viewport()->width() >= form->width());
+    QVERIFY(form->pos().x() >= 0 || across->minimum() <= form->pos().x());
+}
+
+void TestMainWindow::menuBringsBackAMinimisedForm()
+{
+    m_window->openCollectorForm();
+    QMdiSubWindow *form = m_window->collectorWindow();
+    form->showMinimized();
+    QTRY_VERIFY(form->isMinimized());
+    m_window->findChild<QAction *>(u"Parquell"_s)->trigger();
+    QCOMPARE(m_window->collectorWindow(), form);
+    QVERIFY(!form->isMinimized());
+    QCOMPARE(m_window->workspace()->activeSubWindow(), form);
 }
 
 QTEST_MAIN(TestMainWindow)

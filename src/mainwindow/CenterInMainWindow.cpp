@@ -3,6 +3,7 @@
 #include "session/WindowCentring.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 void CenterInMainWindow(QWidget &window)
@@ -11,5 +12,7 @@ void CenterInMainWindow(QWidget &window)
     if (!client)
         return;
     const QPointF topLeft = centredTopLeft(window.frameGeometry().size(), client->size());
-    window.move(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())));
+    // A window larger than the client area keeps its top-left corner in view;
+    // the workspace's scroll bars reach the rest.
+    window.move(std::max(0, int(std::floor(topLeft.x()))), std::max(0, int(std::floor(topLeft.y()))));
 }

@@ -21,7 +21,9 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +71,10 @@ void MainWindow::showEvent(QShowEvent *event)
     if (!m_fitted) {
         m_fitted = true;
         fitFrameToScreen();
+        // A window manager adds its frame (title bar, borders) only after the
+        // window is shown: fit again once the frame is known.
+        QTimer::singleShot(0, this, &MainWindow::fitFrameToScreen);
+        QTimer::singleShot(300, this, &MainWindow::fitFrameToScreen);
     }
 }
 
@@ -139,8 +145,17 @@ void MainWindow::openCollectorForm()
         m_collectorWindow->show();
         m_collectorWindow->raise();
         m_workspace->setActiveSubWindow(m_collectorWindow);
+        updateScrollBars();
     }
     QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::updateScrollBars()
+{
+    // The workspace sizes its scroll bars when it is resized; a form placed
+    // before it was shown would otherwise stay out of reach.
+    QResizeEvent resize(m_workspace->size(), m_workspace->size());
+    QCoreApplication::sendEvent(m_workspace, &resize);
 }
 
 void MainWindow::openSearchWindow()

@@ -46,6 +46,7 @@ private:
     void buildMenus();
     void refreshBackground();
     void fitFrameToScreen();
+    void updateScrollBars();
 
     QMdiArea *m_workspace = nullptr;
     BannerStrip *m_banner = nullptr;
