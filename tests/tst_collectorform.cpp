@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QCursor>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <sqlite3.h>
@@ -1188,10 +1189,23 @@ void TestCollectorForm::menuOpensOneFormAndBringsItToFront()
     QVERIFY(form);
     QCOMPARE(comboTexts(find<QComboBox>(form, u"Combo1"_s)), QStringList{u"01 管理一部"_s});
     QCOMPARE(find<QLabel>(form, u"StatusBar1.Panel2"_s)->text(), u"周操作"_s);
-    // Centred in the workspace.
-    const QPoint offCentre = first->geometry().center() - main.workspace()->viewport()->rect().center();
-    QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
-             qPrintable(u"%1,%2"_s.arg(offCentre.x()).arg(offCentre.y())));
+    // Centred in the workspace; where the form is larger than the workspace,
+    // its top-left corner stays in view (the scroll bars reach the rest).
+    // (The room is measured before scroll bars took their share of it.)
+    QRect room = main.workspace()->viewport()->rect();
+    if (main.workspace()->horizontalScrollBar()->isVisible())
+        room.setHeight(room.height() + main.workspace()->horizontalScrollBar()->height());
+    if (main.workspace()->verticalScrollBar()->isVisible())
+        room.setWidth(room.width() + main.workspace()->verticalScrollBar()->width());
+    const QPoint offCentre = first->geometry().center() - room.center();
+    if (first->width() <= room.width())
+        QVERIFY2(qAbs(offCentre.x()) <= 1, qPrintable(QString::number(offCentre.x())));
+    else
+        QCOMPARE(first->x(), 0);
+    if (first->height() <= room.height())
+        QVERIFY2(qAbs(offCentre.y()) <= 1, qPrintable(QString::number(offCentre.y())));
+    else
+        QCOMPARE(first->y(), 0);
 
     // Another window in front; the menu item brings the same form back.
     QMdiSubWindow *other = main.workspace()->addSubWindow(new QWidget);
