@@ -6,5 +6,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPARQUELL_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target parquell-bench
-QT_QPA_PLATFORM=offscreen ./build-bench/parquell-bench
+cmake --build build-bench -j"$(nproc)" --target parquell-bench parquell-roster-bench
+status=0
+QT_QPA_PLATFORM=offscreen ./build-bench/parquell-bench || status=1
+QT_QPA_PLATFORM=offscreen ./build-bench/parquell-roster-bench || status=1
+exit $status
