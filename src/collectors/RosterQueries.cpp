@@ -1,5 +1,7 @@
 #include "collectors/RosterQueries.h"
 
+#include "collectors/CollectorStore.h"
+
 #include "session/TrimBlanks.h"
 
 #include <QVariant>
@@ -184,39 +186,14 @@ ReadOutcome RosterQueries::findActiveWithIdNumber(const QString &idNumber, std::
 ReadOutcome RosterQueries::loadRoster(const QString &officeCode, bool orderById, QList<RosterLine> *rows,
                                       DbError *error)
 {
-    // The collector grid's own statement, so both list the same rows in the same order.
-    QString sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
-    if (orderById)
-        sql += u" Order by ID"_s;
-
-    struct Columns
-    {
-        int id, account, name, idNumber, sex, password, terminatedAt, terminatedBy;
-    };
-    std::optional<Columns> at;
+    // The collector grid's own read, so both list the same rows in the same order.
+    QList<Collector> collectors;
+    CollectorStore store(m_db);
+    const ReadOutcome outcome = store.loadCollectors(officeCode, orderById, &collectors, error);
     rows->clear();
-    return m_db.read(sql, {officeCode},
-                     [&](const SqlRow &row) {
-                         if (!at) {
-                             at = Columns{row.indexOf(u"ID"_s),       row.indexOf(u"登录账号"_s),
-                                          row.indexOf(u"姓名"_s),     row.indexOf(u"身份证"_s),
-                                          row.indexOf(u"性别"_s),     row.indexOf(u"登录口令"_s),
-                                          row.indexOf(u"终止日期"_s), row.indexOf(u"终止人"_s)};
-                         }
-                         Collector c;
-                         c.id = row.value(at->id).toLongLong();
-                         c.account = row.text(at->account);
-                         c.name = row.text(at->name);
-                         c.idNumber = row.text(at->idNumber);
-                         c.sex = row.text(at->sex);
-                         c.sexIsNull = row.isNull(at->sex);
-                         c.password = row.text(at->password);
-                         c.terminated = !row.isNull(at->terminatedAt);
-                         rows->append(RosterLine::from(c, momentFromDatabase(row.value(at->terminatedAt)),
-                                                       row.text(at->terminatedBy)));
-                         return true;
-                     },
-                     error);
+    for (const Collector &c : std::as_const(collectors))
+        rows->append(RosterLine::from(c, c.terminatedAt, c.terminatedBy));
+    return outcome;
 }
 
 QString terminationText(const QDateTime &when, const QString &byWhom)
