@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Parquell with its tests and runs them all:
-#   1. the test suite in a normal build,
+#   1. the test suite in a normal build, and the TDS wire model's self-test,
 #   2. the Debian package: built, installed with apt-get, its `parquell
 #      --version` and `--check-database` run on the demo database, removed,
 #   3. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -39,6 +39,8 @@ echo "== Tests"
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_WERROR=ON >/dev/null
 cmake --build build-tests -j"$jobs"
 (cd build-tests && ctest --output-on-failure -j"$jobs")
+echo "== TDS wire model self-test (the real FreeTDS client against the model)"
+bash tests/tdsmodel/selftest.sh
 [ "$quick" = 1 ] && exit 0
 
 echo "== Debian package"

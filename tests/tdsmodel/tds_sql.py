@@ -209,6 +209,7 @@ def _split(toks):
     depth = 0
     first = None      # first keyword of the current statement
     seen = set()
+    cases = 0         # open CASE expressions: their ELSE starts no statement
 
     def flush():
         nonlocal cur, first, seen
@@ -264,7 +265,11 @@ def _split(toks):
                     stmts.append(st)
                     stmts.extend(remaining)
                     return stmts
-            elif w in STMT_START and not _continues(first, w, seen, toks, i):
+            elif w == 'case':
+                cases += 1
+            elif w == 'end' and cases > 0:
+                cases -= 1
+            elif w in STMT_START and cases == 0 and not _continues(first, w, seen, toks, i):
                 flush()
                 continue      # this keyword starts the next statement
             seen.add(w)
