@@ -110,6 +110,7 @@ private slots:
     void cleanup();
     void formLargerThanWorkspaceCanBeScrolled();
     void menuBringsBackAMinimisedForm();
+    void reopensWhereItWasClosed();
 
     void caption();
     void menus();
@@ -387,6 +388,23 @@ void TestMainWindow::menuBringsBackAMinimisedForm()
     QCOMPARE(m_window->collectorWindow(), form);
     QVERIFY(!form->isMinimized());
     QCOMPARE(m_window->workspace()->activeSubWindow(), form);
+}
+
+void TestMainWindow::reopensWhereItWasClosed()
+{
+    ScriptedMessageBoxes boxes;
+    boxes.answers = {true};
+    m_window->setGeometry(40, 50, 700, 520);
+    QTest::qWait(20);
+    const QRect closedAt = m_window->geometry();
+    QVERIFY(m_window->close());
+    delete existingMainWindow();
+
+    MainWindow again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.size(), closedAt.size());
+    QCOMPARE(again.geometry().topLeft(), closedAt.topLeft());
 }
 
 QTEST_MAIN(TestMainWindow)
