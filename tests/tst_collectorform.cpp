@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QCursor>
 #include <QScrollBar>
+#include <QClipboard>
 #include <QTest>
 #include <memory>
 #include <sqlite3.h>
@@ -185,6 +186,7 @@ private slots:
 
     void sortedGridActsOnTheRightCollector();
     void terminatedRowSaysWhyInStatusBar();
+    void ctrlCCopiesTheHighlightedRow();
     void exportWritesTheListedRoster_data();
     void exportWritesTheListedRoster();
     void duplicateIdNumberAsks_data();
@@ -1512,6 +1514,18 @@ void TestCollectorForm::terminatedRowSaysWhyInStatusBar()
              u"李四\n已终止：2024-01-02 03:04，操作员 王五"_s);
     clickCell(0, 2);
     QCOMPARE(note->text(), QString());
+}
+
+void TestCollectorForm::ctrlCCopiesTheHighlightedRow()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    clickCell(2, 2); // highlights 赵六's row, from 序 to 口令
+    grid()->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(grid(), QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"3\t0003\t赵六\t\t\tabc"_s);
 }
 
 void TestCollectorForm::exportWritesTheListedRoster_data()
