@@ -194,23 +194,35 @@ WriteOutcome CollectorStore::resetPassword(const Collector &row, const QString &
     return outcome;
 }
 
-QString CollectorStore::accountEquals() const
+QString CollectorStore::accountIs(const QString &account, QVariantList *values) const
 {
-    // Trailing blanks do not count, as SQL Server compares texts.
-    return m_db.isSqlServer() ? u"登录账号"_s : u"RTRIM(登录账号)"_s;
+    // Trailing blanks do not count, as SQL Server compares texts. On SQLite the
+    // account's index serves the range from "0427" to just before "0427!"
+    // (a blank sorts before "!"); RTRIM then drops what differs by more than
+    // trailing blanks.
+    if (m_db.isSqlServer()) {
+        *values << account;
+        return u"登录账号 = ?"_s;
+    }
+    *values << account << account + u'!' << account;
+    return u"(登录账号 >= ? And 登录账号 < ? And RTRIM(登录账号) = ?)"_s;
 }
 
 ReadOutcome CollectorStore::readTakenCandidates(const QList<int> &candidates, QList<int> *taken, DbError *error)
 {
-    QString placeholders;
+    QString condition;
     QVariantList values;
-    for (int n : candidates) {
-        placeholders += placeholders.isEmpty() ? u"?"_s : u",?"_s;
-        values << AccountNumbers::text(n);
+    if (m_db.isSqlServer()) {
+        for (int n : candidates) {
+            condition += condition.isEmpty() ? u"登录账号 In (?"_s : u",?"_s;
+            values << AccountNumbers::text(n);
+        }
+        condition += u')';
+    } else {
+        for (int n : candidates)
+            condition += (condition.isEmpty() ? QString() : u" Or "_s) + accountIs(AccountNumbers::text(n), &values);
     }
-    return m_db.read(u"Select 登录账号 From 临停收费员 Where "_s + accountEquals()
-                         + u" In ("_s + placeholders + u')',
-                     values,
+    return m_db.read(u"Select 登录账号 From 临停收费员 Where "_s + condition, values,
                      [&](const SqlRow &row) {
                          const QString account = trimBlanks(row.text(0));
                          for (int n : candidates) {
@@ -292,13 +304,18 @@ qint64 CollectorStore::insertIfAccountFree(const CollectorInput &input, const QS
     // One statement checks and inserts: SQL Server holds a key-range lock on
     // the account until the insert is done, SQLite the write lock.
     const QString lockHint = m_db.isSqlServer() ? u" WITH (UPDLOCK, HOLDLOCK)"_s : QString();
+    QVariantList values{input.officeCode,
+                        account,
+                        input.name,
+                        textOrNull(trimBlanks(input.idNumber)),
+                        input.male ? u"M"_s : u"F"_s,
+                        textOrNull(trimBlanks(input.password))};
+    const QString taken = accountIs(account, &values);
     return m_db.execute(u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
                         u" Select ?, ?, ?, ?, ?, ?"
                         u" Where Not Exists (Select 1 From 临停收费员"_s
-                            + lockHint + u" Where "_s + accountEquals() + u" = ?)"_s,
-                        {input.officeCode, account, input.name, textOrNull(trimBlanks(input.idNumber)),
-                         input.male ? u"M"_s : u"F"_s, textOrNull(trimBlanks(input.password)), account},
-                        error);
+                            + lockHint + u" Where "_s + taken + u')',
+                        values, error);
 }
 
 CollectorStore::AddOutcome CollectorStore::add(const CollectorInput &input, QString *account, DbError *error)

@@ -83,7 +83,8 @@ public:
     static constexpr int candidatesPerQuery = 8;
 
 private:
-    QString accountEquals() const;
+    // The condition "登录账号 is this account", its values appended to `values`.
+    QString accountIs(const QString &account, QVariantList *values) const;
     ReadOutcome readTakenCandidates(const QList<int> &candidates, QList<int> *taken, DbError *error);
     ReadOutcome readAllTaken(QList<bool> *taken, DbError *error);
     qint64 insertIfAccountFree(const CollectorInput &input, const QString &account, DbError *error);
