@@ -2,6 +2,7 @@
 // databases. Prints one line per figure, "name: value (goal)", then a summary.
 // Ratios are taken within one run, since absolute times vary between machines.
 #include "BenchDatabase.h"
+#include "BenchTools.h"
 #include "WireModel.h"
 
 #include "collectors/CollectorForm.h"
@@ -31,6 +32,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+using BenchTools::median;
+using BenchTools::openDatabase;
+using BenchTools::timeMs;
+
 
 // Answers every question with Yes and remembers the last notice.
 class YesMessageBoxes final : public MessageBoxes
@@ -58,34 +63,10 @@ void report(const QString &name, const QString &value, const QString &goal, bool
     std::fflush(stdout);
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-double timeMs(const std::function<void()> &action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    return timer.nsecsElapsed() / 1e6;
-}
-
 void signInAs1001()
 {
     currentSession().assign({u"1001"_s, u"张伟"_s, u"01"_s, u"物业一部"_s, u"0201"_s, u"物业经理"_s, u"02"_s,
                              u"物业部门"_s, u"02"_s, u"操作岗"_s});
-}
-
-bool openDatabase(const QString &path)
-{
-    DbError error;
-    if (!Database::shared().open(u"Provider=SQLite;Data Source="_s + path, &error)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error.description));
-        return false;
-    }
-    return true;
 }
 
 int officeRow(QListWidget *offices, const QString &code)

@@ -3,6 +3,7 @@
 // 10,000 collectors to CSV, each against the bare query that reads the same
 // rows. Prints "name: value (goal)" lines; exits 1 when a goal is missed.
 #include "BenchDatabase.h"
+#include "BenchTools.h"
 
 #include "session/Database.h"
 #include "collectors/RosterExport.h"
@@ -20,6 +21,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+using BenchTools::median;
+using BenchTools::openDatabase;
+using BenchTools::timeMs;
+
 
 bool allMet = true;
 
@@ -32,30 +37,6 @@ void report(const QString &name, double ratio, double actionMs, double bareMs, c
                                .arg(bareMs, 0, 'f', 1)),
                 qPrintable(QString::number(goal)));
     std::fflush(stdout);
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-double timeMs(const std::function<void()> &action)
-{
-    QElapsedTimer timer;
-    timer.start();
-    action();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-bool openDatabase(const QString &path)
-{
-    DbError error;
-    if (!Database::shared().open(u"Provider=SQLite;Data Source="_s + path, &error)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error.description));
-        return false;
-    }
-    return true;
 }
 
 // Runs a statement on the shared connection with QSqlQuery alone and reads

@@ -6,6 +6,7 @@
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorStore.h"
 #include "collectors/CollectorWindow.h"
+#include "collectors/OutcomeReport.h"
 #include "collectors/RosterQueries.h"
 #include "collectors/SearchWindow.h"
 #include "session/Database.h"
@@ -167,8 +168,7 @@ void MainWindow::openSearchWindow()
     DbError error;
     CollectorStore store(Database::shared());
     if (store.checkSpecialRight(session.DeptCode, session.PostCode, &allDepartments, &error) != ReadOutcome::Complete) {
-        messageBoxes().inform(MessageTitles::system, u"错误号: "_s + QString::number(error.number) + u" 错误描述: "_s
-                                                         + error.description);
+        reportError(error);
         return;
     }
     if (!m_queries)

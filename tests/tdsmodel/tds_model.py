@@ -88,15 +88,15 @@ class Faults:
     def __init__(self, args):
         self.lock = threading.Lock()
         self.errors = []      # [regex, errors, remaining or None]
-        for spec in args.error:
+        for option in args.error:
             m = None
-            for pos in [k for k, c in enumerate(spec) if c == '='][::-1]:
-                if re.match(r'\d+(\+\d+)?(:|$)', spec[pos + 1:]):
+            for pos in [k for k, c in enumerate(option) if c == '='][::-1]:
+                if re.match(r'\d+(\+\d+)?(:|$)', option[pos + 1:]):
                     m = pos
                     break
             if m is None:
-                raise SystemExit('--error %r: expected REGEX=NUMBER:MESSAGE[:COUNT]' % spec)
-            regex, rest = spec[:m], spec[m + 1:]
+                raise SystemExit('--error %r: expected REGEX=NUMBER:MESSAGE[:COUNT]' % option)
+            regex, rest = option[:m], option[m + 1:]
             parts = rest.split(':')
             count = None
             if re.fullmatch(r'\d+\+\d+', parts[0]):
@@ -121,11 +121,11 @@ class Faults:
         self.fail_commit = args.fail_commit
 
     @staticmethod
-    def _regex_count(spec, default=1):
-        m = re.match(r'^(.*):(\d+)$', spec, re.S)
+    def _regex_count(option, default=1):
+        m = re.match(r'^(.*):(\d+)$', option, re.S)
         if m:
             return [re.compile(m.group(1), re.I | re.S), int(m.group(2))]
-        return [re.compile(spec, re.I | re.S), default]
+        return [re.compile(option, re.I | re.S), default]
 
     @staticmethod
     def _take(rule):
@@ -1169,8 +1169,8 @@ class Server:
         self.args = args
         with open(args.types, encoding='utf-8') as f:
             self.typemap = Q.TypeMap.from_tsql(f.read())
-        for spec in args.column:
-            target, _, tname = spec.partition('=')
+        for option in args.column:
+            target, _, tname = option.partition('=')
             table, _, col = target.rpartition('.')
             self.typemap.set_column(table, col, ColType.parse(tname))
         # catalogue views, typed as the server declares them
@@ -1194,8 +1194,8 @@ class Server:
         self.typemap.add_table('syslanguages', [('langid', ColType('smallint'), False), ('name', nv, False),
                                                 ('alias', nv, False), ('dateformat', ColType('nchar', 3), False)])
         self.denied = []
-        for spec in args.deny:
-            t, _, p = spec.partition(':')
+        for option in args.deny:
+            t, _, p = option.partition(':')
             self.denied.append((t, p))
         parts = [int(x) for x in (args.server_version.split('.') + ['0', '0'])[:3]]
         self.version_bytes = bytes([parts[0] & 0xFF, parts[1] & 0xFF, (parts[2] >> 8) & 0xFF, parts[2] & 0xFF])

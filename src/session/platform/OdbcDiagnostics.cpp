@@ -23,15 +23,6 @@ QString withoutSourcePrefixes(QString text)
 }
 } // namespace
 
-DbError firstOdbcDiagnostic(const QVariant &statementHandle)
-{
-    // QODBC wraps its SQLHANDLE, a plain void pointer, in the variant.
-    if (!statementHandle.isValid() || statementHandle.metaType().sizeOf() != sizeof(SQLHANDLE)
-        || (statementHandle.typeId() != QMetaType::VoidStar && qstrcmp(statementHandle.typeName(), "SQLHANDLE") != 0))
-        return {};
-    return firstOdbcDiagnostic(*static_cast<const SQLHANDLE *>(statementHandle.constData()), SQL_HANDLE_STMT);
-}
-
 DbError firstOdbcDiagnostic(void *handle, short handleType)
 {
     if (!handle)
