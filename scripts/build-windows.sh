@@ -8,7 +8,7 @@
 #      with the ANSI code page 936 that the users' machines have,
 #   4. the zip and the NSIS installer under build-windows/dist/, the installer
 #      checked under Wine: silent install, --version, --check-database, uninstall.
-# --qt-only stops after step 1; --no-tests skips steps 3 and 4's checks.
+# --qt-only stops after step 1; --no-tests skips step 3 and the installer check.
 # PARQUELL_QT_MODULES=core builds a Qt of Core, Sql, Network and Test only (no
 # windows, so only the window-free suites run and no dist is made).
 set -euo pipefail
@@ -45,7 +45,8 @@ step() { echo "== [$((SECONDS - started))s] $*"; }
 
 # ---------------------------------------------------------------- tools
 need=()
-for pkg in g++-mingw-w64-x86-64-posix wine wine64 nsis ninja-build cmake dpkg-dev tcl locales zip unzip; do
+for pkg in g++-mingw-w64-x86-64-posix wine wine64 nsis ninja-build cmake dpkg-dev tcl locales zip unzip \
+    qt6-translations-l10n python3 tdsodbc unixodbc sqlite3; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || need+=("$pkg")
 done
 if [ "${#need[@]}" -gt 0 ]; then
@@ -209,8 +210,10 @@ cat >"$runner" <<RUNNER
 #!/bin/sh
 # Runs a Windows program of this build under Wine, as on a user's machine
 # with the simplified-Chinese ANSI code page (936).
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPATH="$wine_path" LOCPATH="$locales" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# A packaged copy runs on what it brought, nothing of the build.
+[ -z "\${PARQUELL_NO_WINEPATH:-}" ] || export WINEPATH=
 # Wine hands QT_* to Windows programs only under a WINE prefix.
 export WINEQT_QPA_PLATFORM="\${QT_QPA_PLATFORM:-offscreen}" WINEQT_FORCE_STDERR_LOGGING=1
 # The wire model (a Python program) runs on the host.
@@ -218,7 +221,7 @@ export PARQUELL_PYTHON='Z:\\usr\\bin\\python3' PARQUELL_ODBC_DRIVER="\${PARQUELL
 exec wine "\$@"
 RUNNER
 chmod +x "$runner"
-wine_env() { env WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"; }
+wine_env() { env WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" "$@"; }
 if [ ! -f "$build/wineprefix/system.reg" ]; then
     step "Making the Wine prefix"
     wine_env wineboot --init >/dev/null 2>&1
@@ -237,3 +240,108 @@ cmake -S "$root" -B "$build/build" -G Ninja "${launcher[@]}" -DCMAKE_TOOLCHAIN_F
     -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
     -DSQLite3_INCLUDE_DIR="$sqlite_dir" -DSQLite3_LIBRARY="$sqlite_win/libsqlite3.dll.a" >/dev/null
 cmake --build "$build/build" -j"$jobs"
+
+# ------------------------------------------------ the suites under Wine
+if [ "$run_tests" = 1 ]; then
+    step "Running the suites under Wine (code page 936)"
+    (cd "$build/build" && QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai ctest --output-on-failure -j"$jobs")
+fi
+if [ "$modules" = core ]; then
+    step "Done (a Qt without windows: no program to package)"
+    exit 0
+fi
+
+# ------------------------------------------------ what a Windows user installs
+version="$(sed -n 's/^project(Parquell VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+dist="$build/dist"
+stage="$dist/parquell-$version-windows-x64"
+step "Packaging Parquell $version for Windows"
+rm -rf "$dist" && mkdir -p "$stage"
+cp "$build/build/parquell.exe" "$root/src/resources/MDI.BMP" "$stage/"
+$triple-strip "$stage/parquell.exe"
+for module in Core Gui Widgets Sql PrintSupport; do cp "$qt_prefix/bin/Qt6$module.dll" "$stage/"; done
+for plugin in platforms/qwindows.dll sqldrivers/qsqlodbc.dll sqldrivers/qsqlite.dll styles/qwindowsvistastyle.dll; do
+    mkdir -p "$stage/$(dirname "$plugin")"
+    cp "$qt_prefix/plugins/$plugin" "$stage/$plugin"
+done
+for folder in printsupport imageformats; do
+    [ -d "$qt_prefix/plugins/$folder" ] && cp -r "$qt_prefix/plugins/$folder" "$stage/"
+done
+for dll in libgcc_s_seh-1.dll libstdc++-6.dll; do cp "$mingw_dlls/$dll" "$stage/"; done
+cp "$mingw_root/lib/libwinpthread-1.dll" "$stage/"
+# sqlite3.dll only when the program itself links it.
+if $triple-objdump -p "$build/build/parquell.exe" | grep -qi "DLL Name: sqlite3.dll"; then
+    cp "$sqlite_win/sqlite3.dll" "$stage/"
+fi
+mkdir -p "$stage/translations"
+cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/"
+# Qt finds its plugins and translations beside the program, not where it was built.
+printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' >"$stage/qt.conf"
+# Every DLL any of these needs is here or part of Windows.
+missing="$(for f in $(find "$stage" -name '*.exe' -o -name '*.dll'); do
+    $triple-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'
+done | sort -u | while read -r dll; do
+    [ -n "$(find "$stage" -iname "$dll" | head -n1)" ] || [ -f "$mingw_root/lib/lib${dll%.dll}.a" ] ||
+        [ -f "$mingw_root/lib/lib$(echo "${dll%.dll}" | tr 'A-Z' 'a-z').a" ] || echo "$dll"
+done)"
+if [ -n "$missing" ]; then
+    echo "The package lacks: $missing" >&2
+    exit 1
+fi
+(cd "$dist" && rm -f "parquell-$version-windows-x64.zip" && zip -qr "parquell-$version-windows-x64.zip" "$(basename "$stage")")
+
+# The uninstaller removes exactly what was installed.
+{
+    (cd "$stage" && find . -type f | sort) | sed 's|^\./||; s|/|\\|g; s|^|    Delete "$INSTDIR\\|; s|$|"|'
+    (cd "$stage" && find . -mindepth 1 -type d | sort -r) | sed 's|^\./||; s|/|\\|g; s|^|    RMDir "$INSTDIR\\|; s|$|"|'
+} >"$dist/uninstall-files.nsh"
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$dist/parquell-$version-setup.exe" \
+    "$root/packaging/windows/parquell.nsi" >/dev/null
+ls -l "$dist"/*.zip "$dist"/*.exe
+
+# ------------------------------------------------ the installer, checked under Wine
+if [ "$run_tests" = 1 ]; then
+    step "Installing, running and removing the installer under Wine"
+    prefix="$build/wineprefix"
+    program_dir="$prefix/drive_c/Program Files/Parquell"
+    wine_wait() { env WINEPREFIX="$prefix" wineserver -w; }
+    rm -rf "$program_dir"
+    "$runner" "$(winepath_of "$dist/parquell-$version-setup.exe")" /S
+    wine_wait
+    [ -f "$program_dir/parquell.exe" ] && [ -f "$program_dir/MDI.BMP" ] && [ -f "$program_dir/uninstall.exe" ]
+    installed='C:\Program Files\Parquell\parquell.exe'
+    # PARQUELL_NO_WINEPATH: nothing of the build on the path, so the
+    # installed copy runs on what it brought.
+    out="$(PARQUELL_NO_WINEPATH=1 "$runner" "$installed" --version | tr -d '\r')"
+    echo "$out"
+    [ "$out" = "parquell $version" ]
+    check_db="$build/check"
+    rm -rf "$check_db" && mkdir -p "$check_db"
+    bash "$root/scripts/make-demo-db.sh" "$check_db/demo.db" >/dev/null
+    PARQUELL_NO_WINEPATH=1 "$runner" "$installed" --check-database \
+        "Provider=SQLite;Data Source=$(winepath_of "$check_db/demo.db")" | tr -d '\r' | tail -n1
+    status=0
+    PARQUELL_NO_WINEPATH=1 "$runner" "$installed" --check-database \
+        "Provider=SQLite;Data Source=$(winepath_of "$check_db/missing.db")" >/dev/null || status=$?
+    [ "$status" = 1 ] || { echo "a missing database gave exit status $status, not 1" >&2; exit 1; }
+    # SQL Server's client path: Wine's ODBC, the host's FreeTDS, the wire model.
+    python3 "$root/tests/tdsmodel/tds_model.py" --db "$check_db/demo.db" \
+        --types "$root/db/schema-sqlserver.sql" --port-file "$check_db/port" --log "$check_db/model.jsonl" \
+        2>"$check_db/model.err" &
+    model=$!
+    trap 'kill $model 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do [ -s "$check_db/port" ] && break; sleep 0.1; done
+    PARQUELL_NO_WINEPATH=1 PARQUELL_ODBC_DRIVER=FreeTDS "$runner" "$installed" --check-database \
+        "Provider=SQLOLEDB.1;Password=wire;Persist Security Info=False;User ID=parquell;Initial Catalog='parquell';Data Source='127.0.0.1,$(cat "$check_db/port")'" |
+        tr -d '\r' | tail -n1
+    kill $model 2>/dev/null || true
+    trap - EXIT
+    "$runner" 'C:\Program Files\Parquell\uninstall.exe' /S
+    wine_wait
+    if [ -e "$program_dir" ]; then
+        echo "The uninstaller left: $(find "$program_dir")" >&2
+        exit 1
+    fi
+    echo "Installer checked: installed silently, --version and --check-database ran, uninstalled without a trace"
+fi
+step "Windows build done: $dist"

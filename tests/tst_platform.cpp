@@ -19,7 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -215,6 +217,9 @@ void TestPlatform::longErrorCutInMessage()
 
 void TestPlatform::systemSettingsIgnored()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the settings are the registry key alone; no INI fallback exists there");
+#else
     // A machine-wide file for the same application, as /etc/xdg would hold.
     {
         QSettings system(QSettings::NativeFormat, QSettings::SystemScope, u"Tarnvale2011"_s);
@@ -238,6 +243,7 @@ void TestPlatform::systemSettingsIgnored()
     QCOMPARE(read.server, QString());
     QCOMPARE(read.user, QString());
     QFile::remove(m_system.filePath(u"Tarnvale2011.conf"_s));
+#endif
 }
 
 void TestPlatform::settingsNotARegularFile_data()
@@ -251,6 +257,9 @@ void TestPlatform::settingsNotARegularFile_data()
 
 void TestPlatform::settingsNotARegularFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the settings live in the registry, not in a file");
+#else
     QFETCH(SettingsKind, kind);
     const QByteArray path = QFile::encodeName(settingsFile());
     switch (kind) {
@@ -279,6 +288,7 @@ void TestPlatform::settingsNotARegularFile()
     QCOMPARE((QStringList{read.server, read.user, read.password, read.database}), QStringList(4, QString()));
     QCOMPARE(signInConnectionString(), DbSettings().connectionString());
     QFile::remove(m_config.filePath(u"elsewhere.fifo"_s));
+#endif
 }
 
 void TestPlatform::passwordLeavesProcessList_data()
@@ -294,6 +304,9 @@ void TestPlatform::passwordLeavesProcessList_data()
 
 void TestPlatform::passwordLeavesProcessList()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: other users cannot read a process's command line; nothing is blanked there");
+#else
     QFETCH(QStringList, arguments);
     QProcess probe;
     probe.start(QStringLiteral(PARQUELL_HANDOFF_PROBE), arguments);
@@ -317,6 +330,7 @@ void TestPlatform::passwordLeavesProcessList()
     QVERIFY2(!shown.contains("Password") && !shown.contains("s3cr3t") && !shown.contains("pass"), shown.constData());
     const QByteArray sessionPart = arguments.first().section(u"【】"_s, 0, 0).toUtf8() + u"【】"_s.toUtf8();
     QVERIFY2(shown.contains(sessionPart), shown.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -6,6 +6,7 @@
 #include "SessionValues.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
+#include "TestSettings.h"
 #include "WireModel.h"
 #include "collectors/CollectorStore.h"
 #include "session/ConnectionString.h"
@@ -116,21 +117,18 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QStringList m_driversAdded;
 };
 
 void TestWindows::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qunsetenv("PARQUELL_CONNECTION");
+    isolateUserRegistry();
 }
 
 void TestWindows::cleanup()
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, suiteKey);
-    for (const QString &name : std::as_const(m_driversAdded))
-        removeRegistryValue(HKEY_LOCAL_MACHINE, driversKey, name);
-    m_driversAdded.clear();
 }
 
 // ------------------------------------------------------------ command line
@@ -255,13 +253,22 @@ void TestWindows::odbcDriverFromHklm()
 {
     QFETCH(QStringList, registered);
     QFETCH(QString, chosen);
-    for (const QString &name : registered) {
-        QVERIFY(setRegistryText(HKEY_LOCAL_MACHINE, driversKey, name, u"Installed"_s));
-        m_driversAdded << name;
-    }
+    // A machine key of this test's own: the drivers registered there only.
+    const std::wstring scratch = L"Software\\Parquell tests\\machine " + std::to_wstring(GetCurrentProcessId());
+    HKEY machine = nullptr;
+    RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
+    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                             nullptr, &machine, nullptr),
+             LSTATUS(ERROR_SUCCESS));
+    for (const QString &name : registered)
+        QVERIFY(setRegistryText(machine, driversKey, name, u"Installed"_s));
     const QByteArray named = qgetenv("PARQUELL_ODBC_DRIVER");
     qunsetenv("PARQUELL_ODBC_DRIVER");
+    QCOMPARE(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine), LSTATUS(ERROR_SUCCESS));
     const OdbcDriver driver = platformOdbcDriver();
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    RegCloseKey(machine);
+    RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
     qputenv("PARQUELL_ODBC_DRIVER", named);
     QCOMPARE(driver.name, chosen);
     QCOMPARE(driver.family, OdbcDriver::Family::Microsoft);

@@ -29,7 +29,9 @@ WireModel::WireModel(const QString &sqliteFile, const QStringList &options)
                           m_dir.filePath(u"requests.jsonl"_s)};
     arguments += options;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(u"python3"_s, arguments);
+    // PARQUELL_PYTHON names the interpreter where "python3" is not on the
+    // path (a Windows test under Wine starts the host's).
+    m_process.start(qEnvironmentVariable("PARQUELL_PYTHON", u"python3"_s), arguments);
     if (!m_process.waitForStarted(10000)) {
         m_problem = u"python3 did not start: "_s + m_process.errorString();
         return;
