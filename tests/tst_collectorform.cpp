@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindow.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestChecks.h"
 #include "session/Session.h"
 #include "TestDatabase.h"
 
@@ -1481,25 +1482,34 @@ void TestCollectorForm::sortedGridActsOnTheRightCollector()
     QHeaderView *header = grid()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    const char *noPinyin = "Wine's CompareStringEx has no pinyin order (it sorts by code point)";
+    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(0, 2), u"李四"_s);
+    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(2, 2), u"张三"_s);
     QCOMPARE(cell(2, 0), u"3"_s); // 序 numbers rows top to bottom
     // A second click reverses the order.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(0, 2), u"赵六"_s);
+    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(1, 2), u"张三"_s);
 
-    // 终止 on the second row terminates 张三 (ID 1), whatever the order.
+    // 终止 in 张三's row terminates 张三 (ID 1), whatever the order.
+    int zhangSan = 0;
+    while (zhangSan < grid()->model()->rowCount() && cell(zhangSan, 2) != u"张三"_s)
+        ++zhangSan;
     m_boxes->answers = {true};
-    clickCell(1, 6);
+    clickCell(zhangSan, 6);
     QCOMPARE(m_boxes->shown.first().text, u"您确定要终止【张三】的POS机收费资格吗？"_s);
     QVERIFY(!m_db->scalar(u"SELECT 终止日期 FROM 临停收费员 WHERE ID = 1"_s).isNull());
     QVERIFY(m_db->scalar(u"SELECT 终止日期 FROM 临停收费员 WHERE ID = 3"_s).isNull());
     // A reload keeps the order.
+    const QString first = cell(0, 2);
     m_current->reloadCollectors();
-    QCOMPARE(cell(0, 2), u"赵六"_s);
-    QCOMPARE(cell(1, 6), u"恢复"_s);
+    QCOMPARE(cell(0, 2), first);
+    QCOMPARE(cell(zhangSan, 6), u"恢复"_s);
 }
 
 void TestCollectorForm::terminatedRowSaysWhyInStatusBar()

@@ -56,7 +56,7 @@ QString settingsText(const QSettings &settings, const QString &key)
 QString suiteSettingsFile()
 {
 #ifdef Q_OS_WIN
-    return {}; // untested: no Windows build here (the registry holds them)
+    return {}; // the registry holds them
 #else
     // The same file QSettings' user scope names for application "Tarnvale2011".
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/Tarnvale2011.conf"_s;
@@ -66,8 +66,7 @@ QString suiteSettingsFile()
 std::unique_ptr<QSettings> openSuiteDbConfig()
 {
 #ifdef Q_OS_WIN
-    // untested: no Windows build here. The per-user area the suite's other
-    // programs write with SaveSetting.
+    // The per-user area the suite's other programs write with SaveSetting.
     auto settings = std::make_unique<QSettings>(
         u"HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Tarnvale2011\\DBConfig"_s,
         QSettings::NativeFormat);
