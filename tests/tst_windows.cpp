@@ -9,11 +9,11 @@
 #include "TestSettings.h"
 #include "WireModel.h"
 #include "collectors/CollectorStore.h"
-#include "session/ConnectionString.h"
-#include "session/Database.h"
+#include "db/ConnectionString.h"
+#include "db/Database.h"
 #include "session/DbSettings.h"
-#include "session/platform/CodePage.h"
-#include "session/platform/OdbcDriverChoice.h"
+#include "db/platform/CodePage.h"
+#include "db/platform/OdbcDriverChoice.h"
 
 #include <QDir>
 #include <QFile>
