@@ -9,8 +9,6 @@
 #   4. the zip and the NSIS installer under build-windows/dist/, the installer
 #      checked under Wine: silent install, --version, --check-database, uninstall.
 # --qt-only stops after step 1; --no-tests skips step 3 and the installer check.
-# PARQUELL_QT_MODULES=core builds a Qt of Core, Sql, Network and Test only (no
-# windows, so only the window-free suites run and no dist is made).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -37,7 +35,7 @@ cache="${PARQUELL_CACHE:-$HOME/.cache/parquell}"
 build="$root/build-windows"
 triple=x86_64-w64-mingw32
 mingw_root="/usr/$triple"
-modules="${PARQUELL_QT_MODULES:-full}"
+modules=full
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 started=$SECONDS
@@ -133,14 +131,10 @@ qt_flags=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_sql=ON -DFEATURE_sql_odbc=ON
     -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF
     -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF -DFEATURE_testlib=ON
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF)
-if [ "$modules" = core ]; then
-    qt_flags+=(-DFEATURE_gui=OFF -DFEATURE_widgets=OFF -DFEATURE_printsupport=OFF)
-else
-    qt_flags+=(-DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_printsupport=ON -DFEATURE_jpeg=OFF
-        -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
-        -DFEATURE_system_jpeg=OFF)
-fi
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
+    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_printsupport=ON -DFEATURE_jpeg=OFF
+    -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_jpeg=OFF)
 # The recipe's own revision: bump it when the steps below change.
 recipe=1
 key="$(printf '%s\n' "$qt_version" "$sqlite_version" "$recipe" "${qt_flags[@]}" | sha256sum | cut -c1-12)"
@@ -246,11 +240,6 @@ if [ "$run_tests" = 1 ]; then
     step "Running the suites under Wine (code page 936)"
     (cd "$build/build" && QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai ctest --output-on-failure -j"$jobs")
 fi
-if [ "$modules" = core ]; then
-    step "Done (a Qt without windows: no program to package)"
-    exit 0
-fi
-
 # ------------------------------------------------ what a Windows user installs
 version="$(sed -n 's/^project(Parquell VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 dist="$build/dist"
