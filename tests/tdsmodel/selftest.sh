@@ -27,7 +27,7 @@ sqlite3 "$db" "INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性
 start_model() {
     local name=$1; shift
     python3 "$here/tds_model.py" --db "$db" --types "$repo/db/schema-sqlserver.sql" \
-        --port-file "$work/$name.port" --log "$work/$name.jsonl" "$@" 2> "$work/$name.err" &
+        --port-file "$work/$name.port" --log "$work/$name.jsonl" --login collector:secret "$@" 2> "$work/$name.err" &
     pids+=($!)
     for _ in $(seq 100); do [ -s "$work/$name.port" ] && break; sleep 0.05; done
     port=$(cat "$work/$name.port" 2>/dev/null) || { echo "FAIL: model $name did not start"; cat "$work/$name.err"; exit 1; }

@@ -8,6 +8,7 @@ this is a model of the wire for client tests, not a T-SQL implementation.
 
 import re
 
+from tds_catalogue import catalogue_keys
 from tds_proto import ColType
 
 # ---------------------------------------------------------------- tokens
@@ -404,6 +405,44 @@ CATALOGUE = {('information_schema', 'columns'): 'tds_info_columns',
              ('information_schema', 'tables'): 'tds_info_tables',
              ('sys', 'server_principals'): 'tds_server_principals',
              ('sys', 'syslanguages'): 'tds_syslanguages'}
+CATALOGUE.update(catalogue_keys())
+
+
+def sqlite_collation(name):
+    """The SQLite collation that stands in for a T-SQL one: binary and
+    case-sensitive collations compare exactly (trailing blanks aside), the
+    rest as the database's _CI_AS does."""
+    low = name.lower()
+    if '_bin' in low or '_cs_' in low or low.endswith('_cs'):
+        return 'tds_bin'
+    return 'tds_ci'
+
+
+TABLE_LEADS = {'from', 'join', 'update', 'into', 'delete', 'merge', 'using', 'apply'}
+
+
+def lock_hints(toks):
+    """Table hints of one statement: {table: [HINT, ...]} in the order written."""
+    s = [t for t in toks if t.kind != 'ws']
+    found = {}
+    for k, t in enumerate(s):
+        if not (t.is_word('with') and k + 1 < len(s) and s[k + 1].kind == 'lp' and k > 0):
+            continue
+        close = match_paren(s, k + 1)
+        inner = [x.value.upper() for x in s[k + 2:close] if x.kind == 'word']
+        if not inner or not all(x.lower() in HINTS or x.lower().startswith('ix') for x in inner):
+            continue
+        # WITH (...) follows the table or its alias: "t WITH", "t x WITH", "t AS x WITH"
+        j = k - 1
+        before = s[j - 1] if j >= 1 else None
+        if before is not None and before.is_word('as') and j >= 2:
+            j -= 2
+        elif before is not None and before.kind == 'word' and before.value.lower() not in TABLE_LEADS:
+            j -= 1
+        table = s[j].value if s[j].kind == 'word' else s[j].text
+        found.setdefault(table, [])
+        found[table] += [x for x in inner if x not in found[table]]
+    return found
 
 
 class Translation:
@@ -525,6 +564,16 @@ def _tr(toks, names, unicode_names):
                     out += _for_xml(toks, i, fx, names, unicode_names)
                     i = end
                     continue
+        if t.kind == 'word' and t.text[:1] == '"':
+            # QUOTED_IDENTIFIER is on (FreeTDS sets it): "x" names a column,
+            # never a string, where SQLite would fall back to a string.
+            out.append(Tok('word', '`' + t.value.replace('`', '``') + '`', t.value))
+            i += 1
+            continue
+        if t.kind == 'word' and t.value.lower() == 'collate' and nxt is not None and toks[nxt].kind == 'word':
+            out += tokenize(' COLLATE ' + sqlite_collation(toks[nxt].value) + ' ')
+            i = nxt + 1
+            continue
         if t.kind == 'str':
             out.append(Tok('str', "'" + t.value.replace("'", "''") + "'", t.value))
             i += 1
@@ -668,7 +717,7 @@ def select_list(st_toks):
                     nk = _next_sig(toks, k)
                     while nk is not None and toks[nk].kind == 'op' and toks[nk].text == '.':
                         nn = _next_sig(toks, nk)
-                        name = toks[nn].value
+                        name = CATALOGUE.get((name.lower(), toks[nn].value.lower()), toks[nn].value)
                         k = nn
                         nk = _next_sig(toks, k)
                     alias = None
