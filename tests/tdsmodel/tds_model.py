@@ -420,6 +420,7 @@ class Connection:
         self.open_db()
         entry['reply'] = 'ok'
         entry['answered_language'] = self.language
+        entry['answered_tds_version'] = '0x%08x' % min(int(info['tds_version'], 16), self.server.tds_version)
         self.log(entry)
         out = P.envchange(1, self.database, 'master')
         out += P.token_message(P.TOK_INFO, 5701, 2, 0, "Changed database context to '%s'." % self.database,
@@ -428,8 +429,7 @@ class Connection:
         out += P.envchange(2, self.language, '')
         out += P.token_message(P.TOK_INFO, 5703, 1, 0, 'Changed language setting to %s.' % self.language,
                                SERVER_NAME, '', 1)
-        out += P.loginack(PROGRAM_NAME, self.server.version_bytes,
-                          min(int(info['tds_version'], 16), self.server.tds_version))
+        out += P.loginack(PROGRAM_NAME, self.server.version_bytes, int(entry['answered_tds_version'], 16))
         out += P.envchange(4, str(self.packet_size), str(requested))
         out += P.token_done(P.TOK_DONE, 0, 0, 0)
         self.send_message(out)
@@ -1228,9 +1228,9 @@ class Connection:
         msg = str(e)
         m = re.match(r'no such table: (?:main\.)?(.*)', msg)
         if m:
-            x = err(208, "Invalid object name '%s'. (wire model: SQLite says %s)" % (m.group(1), msg))
+            x = err(208, "Invalid object name '%s'." % m.group(1))
         elif msg.startswith('no such column'):
-            x = err(207, "Invalid column name '%s'. (wire model: SQLite says %s)" % (msg.split(': ', 1)[-1], msg))
+            x = err(207, "Invalid column name '%s'." % msg.split(': ', 1)[-1].split('.')[-1])
         elif msg.startswith('UNIQUE constraint failed'):
             x = SqlError([(2627, 'Violation of PRIMARY KEY constraint. Cannot insert duplicate key. (wire model: '
                                  'SQLite says %s)' % msg, 14), (3621, 'The statement has been terminated.', 0)],
