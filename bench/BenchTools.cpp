@@ -1,6 +1,6 @@
 #include "BenchTools.h"
 
-#include "session/Database.h"
+#include "db/Database.h"
 
 #include <QElapsedTimer>
 

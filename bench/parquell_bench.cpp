@@ -9,7 +9,7 @@
 #include "collectors/CollectorGrid.h"
 #include "collectors/CollectorGridModel.h"
 #include "signin/CredentialCheck.h"
-#include "session/Database.h"
+#include "db/Database.h"
 #include "collectors/EditorPanel.h"
 #include "session/MessageBoxes.h"
 #include "collectors/ResetPanel.h"

@@ -5,7 +5,7 @@
 #include "BenchDatabase.h"
 #include "BenchTools.h"
 
-#include "session/Database.h"
+#include "db/Database.h"
 #include "collectors/RosterExport.h"
 #include "collectors/RosterQueries.h"
 

@@ -4,7 +4,7 @@
 // reset it exactly once and a cell change must name just that cell.
 #include "collectors/CollectorGridModel.h"
 #include "collectors/CollectorStore.h"
-#include "session/Database.h"
+#include "db/Database.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
 

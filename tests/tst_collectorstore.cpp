@@ -1,5 +1,5 @@
 #include "collectors/CollectorStore.h"
-#include "session/Database.h"
+#include "db/Database.h"
 #include "collectors/AccountNumbers.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"

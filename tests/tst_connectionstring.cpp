@@ -1,6 +1,6 @@
 // Connection strings in every form the suite's launcher and settings hand
 // over, and the ODBC strings made from them for each driver.
-#include "session/ConnectionString.h"
+#include "db/ConnectionString.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // parquell --check-database: what it reports on real SQLite databases built
 // from the suite's schema, that it writes nothing, and the program's exit codes.
-#include "session/DatabaseCheck.h"
-#include "session/SchemaUse.h"
+#include "db/DatabaseCheck.h"
+#include "db/SchemaUse.h"
 #include "TestDatabase.h"
 #include "parquell_version.h"
 

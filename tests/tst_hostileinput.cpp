@@ -5,9 +5,9 @@
 // one, and be stored exactly as the rules of its field say.
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorGridModel.h"
-#include "session/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "signin/CredentialCheck.h"
-#include "session/Database.h"
+#include "db/Database.h"
 #include "session/DatabaseConnector.h"
 #include "session/DbSettings.h"
 #include "session/LaunchHandOff.h"

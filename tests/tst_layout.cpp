@@ -1,7 +1,7 @@
 // The arithmetic behind the main window's layout, without a window: how the
 // banner is tiled across the strip and where a child window is centred.
 #include "mainwindow/BannerLayout.h"
-#include "session/WindowCentring.h"
+#include "ui/CentredTopLeft.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -6,7 +6,7 @@
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorGridModel.h"
 #include "signin/CredentialCheck.h"
-#include "session/Database.h"
+#include "db/Database.h"
 #include "collectors/EditorPanel.h"
 #include "collectors/ResetPanel.h"
 #include "ScriptedMessageBoxes.h"

@@ -8,7 +8,7 @@
 #include "TestChecks.h"
 #include "session/DbSettings.h"
 #include "session/MessageText.h"
-#include "session/platform/OdbcDriverChoice.h"
+#include "db/platform/OdbcDriverChoice.h"
 #include "session/platform/RawCommandLine.h"
 #include "session/platform/SettingsLocation.h"
 

@@ -1,6 +1,6 @@
 #include "collectors/RosterPrint.h"
 #include "collectors/RosterQueries.h"
-#include "session/Database.h"
+#include "db/Database.h"
 #include "RosterFixture.h"
 #include "TestDatabase.h"
 

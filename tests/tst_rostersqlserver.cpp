@@ -2,7 +2,7 @@
 // which serves an SQLite file whose texts compare without trailing blanks)
 // and on SQLite, with the same expectations.
 #include "collectors/RosterQueries.h"
-#include "session/Database.h"
+#include "db/Database.h"
 #include "RosterFixture.h"
 #include "TestDatabase.h"
 #include "WireModel.h"

@@ -1,7 +1,7 @@
 #include "collectors/RosterQueries.h"
 #include "collectors/SearchResultModel.h"
 #include "collectors/SearchWindow.h"
-#include "session/Database.h"
+#include "db/Database.h"
 #include "RosterFixture.h"
 #include "TestDatabase.h"
 

@@ -1,7 +1,7 @@
 // Start-up: the launcher hand-off, the connection settings and the shared
 // database connection.
-#include "session/ConnectionString.h"
-#include "session/Database.h"
+#include "db/ConnectionString.h"
+#include "db/Database.h"
 #include "session/DatabaseConnector.h"
 #include "session/DbSettings.h"
 #include "session/LaunchHandOff.h"

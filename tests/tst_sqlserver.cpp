@@ -9,8 +9,8 @@
 #include "TestDatabase.h"
 #include "WireModel.h"
 #include "collectors/CollectorStore.h"
-#include "session/ConnectionString.h"
-#include "session/Database.h"
+#include "db/ConnectionString.h"
+#include "db/Database.h"
 #include "signin/CredentialCheck.h"
 #include "ScriptedMessageBoxes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/DbError.h"
+#include "db/DbError.h"
 #include "session/MessageText.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "collectors/Collector.h"
-#include "session/Database.h"
+#include "db/Database.h"
 
 #include <QDateTime>
 #include <QList>

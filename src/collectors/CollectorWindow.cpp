@@ -1,7 +1,7 @@
 #include "collectors/CollectorWindow.h"
 
 #include "collectors/CollectorForm.h"
-#include "mainwindow/CenterInMainWindow.h"
+#include "ui/CenterInMainWindow.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,7 +1,7 @@
 #include "mainwindow/BannerStrip.h"
 
 #include "mainwindow/BannerLayout.h"
-#include "mainwindow/Twips.h"
+#include "ui/Twips.h"
 
 #include <QPainter>
 

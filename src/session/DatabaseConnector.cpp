@@ -1,6 +1,6 @@
 #include "session/DatabaseConnector.h"
 
-#include "session/Database.h"
+#include "db/Database.h"
 #include "session/DbSettings.h"
 #include "session/MessageBoxes.h"
 #include "session/MessageText.h"

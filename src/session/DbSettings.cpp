@@ -1,6 +1,6 @@
 #include "session/DbSettings.h"
 
-#include "session/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "session/platform/SettingsLocation.h"
 
 #include <QSettings>

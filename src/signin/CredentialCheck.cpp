@@ -1,7 +1,7 @@
 #include "signin/CredentialCheck.h"
 
 #include "session/TrimBlanks.h"
-#include "session/Database.h"
+#include "db/Database.h"
 #include "session/DatabaseConnector.h"
 #include "session/Session.h"
 

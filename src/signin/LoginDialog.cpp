@@ -1,9 +1,9 @@
 #include "signin/LoginDialog.h"
 
-#include "mainwindow/BusyFeedback.h"
-#include "mainwindow/Resources.h"
-#include "mainwindow/Twips.h"
-#include "mainwindow/UiFont.h"
+#include "ui/BusyFeedback.h"
+#include "ui/Resources.h"
+#include "ui/Twips.h"
+#include "ui/UiFont.h"
 #include "session/TrimBlanks.h"
 #include "session/MessageBoxes.h"
 #include "session/MessageText.h"

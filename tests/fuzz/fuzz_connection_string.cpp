@@ -1,7 +1,7 @@
 // Any connection string: parsing never fails; plain values survive a round
 // trip through the suite's format; the ODBC string keeps every value inside
 // its braces.
-#include "session/ConnectionString.h"
+#include "db/ConnectionString.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/DbError.h"
+#include "db/DbError.h"
 
 #include <QString>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "TestDatabase.h"
 
-#include "session/Database.h"
+#include "db/Database.h"
 #include "SqlScript.h"
 
 #include <QFile>

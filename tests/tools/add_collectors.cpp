@@ -7,7 +7,7 @@
 // and the reason on standard error.
 
 #include "collectors/CollectorStore.h"
-#include "session/Database.h"
+#include "db/Database.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // writes were applied, and how many found the row already changed.
 
 #include "collectors/CollectorStore.h"
-#include "session/Database.h"
+#include "db/Database.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "session/SchemaUse.h"
+#include "db/SchemaUse.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "session/ConnectionString.h"
+#include "db/ConnectionString.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "session/DbError.h"
+#include "db/DbError.h"
 
 #include <QSqlError>
 

@@ -1,4 +1,4 @@
-#include "session/platform/OdbcDiagnostics.h"
+#include "db/platform/OdbcDiagnostics.h"
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h> // untested: no Windows build here.

@@ -1,4 +1,4 @@
-#include "session/platform/FileWritable.h"
+#include "db/platform/FileWritable.h"
 
 #include <QFile>
 #include <QFileInfo>

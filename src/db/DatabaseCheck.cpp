@@ -1,10 +1,10 @@
-#include "session/DatabaseCheck.h"
+#include "db/DatabaseCheck.h"
 
-#include "session/ConnectionString.h"
-#include "session/DbError.h"
-#include "session/SchemaUse.h"
-#include "session/platform/FileWritable.h"
-#include "session/platform/OdbcDriverChoice.h"
+#include "db/ConnectionString.h"
+#include "db/DbError.h"
+#include "db/SchemaUse.h"
+#include "db/platform/FileWritable.h"
+#include "db/platform/OdbcDriverChoice.h"
 
 #include <QFileInfo>
 #include <QHash>

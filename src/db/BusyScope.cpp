@@ -1,4 +1,4 @@
-#include "session/BusyNotice.h"
+#include "db/BusyScope.h"
 
 namespace {
 BusyHandler &handler()

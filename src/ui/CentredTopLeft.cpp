@@ -1,4 +1,4 @@
-#include "session/WindowCentring.h"
+#include "ui/CentredTopLeft.h"
 
 
 QPointF centredTopLeft(const QSizeF &window, const QSizeF &client)

@@ -1,4 +1,4 @@
-#include "session/platform/CodePage.h"
+#include "db/platform/CodePage.h"
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/platform/OdbcDriverChoice.h"
+#include "db/platform/OdbcDriverChoice.h"
 
 #include <QString>
 

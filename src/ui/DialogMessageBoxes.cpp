@@ -1,4 +1,4 @@
-#include "mainwindow/DialogMessageBoxes.h"
+#include "ui/DialogMessageBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

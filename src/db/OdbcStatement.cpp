@@ -1,6 +1,6 @@
-#include "session/OdbcStatement.h"
+#include "db/OdbcStatement.h"
 
-#include "session/platform/OdbcDiagnostics.h"
+#include "db/platform/OdbcDiagnostics.h"
 
 #include <QDateTime>
 

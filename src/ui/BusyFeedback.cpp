@@ -1,6 +1,6 @@
-#include "mainwindow/BusyFeedback.h"
+#include "ui/BusyFeedback.h"
 
-#include "session/BusyNotice.h"
+#include "db/BusyScope.h"
 
 #include <QCursor>
 #include <QGuiApplication>

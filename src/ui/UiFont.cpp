@@ -1,4 +1,4 @@
-#include "mainwindow/UiFont.h"
+#include "ui/UiFont.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/Resources.h"
+#include "ui/Resources.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/DbError.h"
+#include "db/DbError.h"
 
 // The first diagnostic record of an ODBC handle of the given type
 // (SQL_HANDLE_STMT, SQL_HANDLE_DBC), as the server sent it: when SQL Server

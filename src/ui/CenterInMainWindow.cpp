@@ -1,6 +1,6 @@
-#include "mainwindow/CenterInMainWindow.h"
+#include "ui/CenterInMainWindow.h"
 
-#include "session/WindowCentring.h"
+#include "ui/CentredTopLeft.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "session/Database.h"
+#include "db/Database.h"
 
-#include "session/ConnectionString.h"
-#include "session/platform/CodePage.h"
-#include "session/BusyNotice.h"
-#include "session/OdbcStatement.h"
-#include "session/platform/OdbcDriverChoice.h"
+#include "db/ConnectionString.h"
+#include "db/platform/CodePage.h"
+#include "db/BusyScope.h"
+#include "db/OdbcStatement.h"
+#include "db/platform/OdbcDriverChoice.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

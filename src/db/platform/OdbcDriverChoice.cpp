@@ -1,4 +1,4 @@
-#include "session/platform/OdbcDriverChoice.h"
+#include "db/platform/OdbcDriverChoice.h"
 
 #include <QDir>
 #include <QFileInfo>
