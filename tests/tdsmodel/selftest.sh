@@ -166,14 +166,16 @@ expect "$work/strict.out" \
 [ "$(sqlite3 "$db" "SELECT 登录口令 FROM 临停收费员 WHERE ID = 1")" = committed ] \
     || fail "a batch with a refused statement ran in part"
 
-# a newer server compiles IIF
+# a newer server compiles IIF and OFFSET … FETCH
 start_model v2012 --server-version 11.0.2100.60
 timeout 10 "$work/probe" > "$work/v2012.out" <<PROBE
 connect $(conn "$port")
 direct Select IIF(1 = 1, 'a', 'b')
 fetch
+direct Select 登录账号 From 临停收费员 Order By ID Offset 1 Rows Fetch Next 1 Rows Only
+fetch
 PROBE
-expect "$work/v2012.out" "ROW|a"
+expect "$work/v2012.out" "ROW|a" "ROW|0002"
 
 # the password as typed reaches the server, inside TLS; a wrong one is refused
 start_model logins --login '用户:se;cr=t {x} 中文'

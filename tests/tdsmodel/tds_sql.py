@@ -564,6 +564,14 @@ def _tr(toks, names, unicode_names):
                     out += _for_xml(toks, i, fx, names, unicode_names)
                     i = end
                     continue
+        if t.is_word('offset') and t.text[:1] not in '["':
+            # 2012's OFFSET n ROWS [FETCH NEXT m ROWS ONLY] -> LIMIT m OFFSET n
+            skip, count, limit = _offset_fetch(toks, i)
+            if skip is not None:
+                out += tokenize(' LIMIT ') + (_tr(limit, names, unicode_names) if limit else tokenize('-1')) + \
+                    tokenize(' OFFSET ') + _tr(skip, names, unicode_names) + [Tok('ws', ' ')]
+                i += count
+                continue
         if t.kind == 'word' and t.text[:1] == '"':
             # QUOTED_IDENTIFIER is on (FreeTDS sets it): "x" names a column,
             # never a string, where SQLite would fall back to a string.
@@ -595,6 +603,35 @@ def _tr(toks, names, unicode_names):
         out.append(t)
         i += 1
     return out
+
+
+def _offset_fetch(toks, i):
+    """At OFFSET: (offset tokens, tokens used, fetch tokens or None); (None, 0, None) when not that form."""
+    def until_rows(j):
+        taken = []
+        depth = 0
+        while j < len(toks) and not (depth == 0 and toks[j].is_word('row', 'rows')):
+            depth += {'lp': 1, 'rp': -1}.get(toks[j].kind, 0)
+            if toks[j].kind == 'semi' or depth < 0:
+                return None, j
+            taken.append(toks[j])
+            j += 1
+        return (taken, j + 1) if j < len(toks) else (None, j)
+
+    skip, j = until_rows(i + 1)
+    if skip is None:
+        return None, 0, None
+    k = _next_sig(toks, j - 1)
+    if k is None or not toks[k].is_word('fetch'):
+        return skip, j - i, None
+    k = _next_sig(toks, k)
+    if k is None or not toks[k].is_word('first', 'next'):
+        return None, 0, None
+    limit, j = until_rows(k + 1)
+    k = _next_sig(toks, j - 1)
+    if limit is None or k is None or not toks[k].is_word('only'):
+        return None, 0, None
+    return skip, k + 1 - i, limit
 
 
 def _next_sig(toks, i):
