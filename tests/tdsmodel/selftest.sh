@@ -224,6 +224,31 @@ assert ('batch', 'stalled') in replies and ('attention', 'ok') in replies, repli
 assert replies[-1] == ('batch', 'dropped-after-run'), replies
 PY
 
+# the catalogue a database check reads, friendly and hostile
+catalogue_probe() {
+    timeout 10 "$work/probe" <<PROBE
+connect $(conn "$port")
+direct SELECT COUNT(*) FROM sys.indexes i JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id WHERE i.object_id = OBJECT_ID(N'dbo.临停收费员') AND ic.key_ordinal = 1 AND c.name = N'登录账号'
+fetch
+direct SELECT is_read_committed_snapshot_on FROM sys.databases WHERE name = DB_NAME()
+fetch
+direct SELECT c.name + '|' + c.collation_name + '|' + CONVERT(nvarchar(10), COLLATIONPROPERTY(c.collation_name, 'CodePage')) FROM sys.columns c WHERE c.object_id = OBJECT_ID(N'临停收费员') AND c.name = N'姓名'
+fetch
+direct SELECT COUNT(*) FROM sys.triggers WHERE parent_id = OBJECT_ID(N'临停收费员')
+fetch
+direct SELECT o.type + '|' + t.TABLE_TYPE FROM sys.objects o, INFORMATION_SCHEMA.TABLES t WHERE o.object_id = OBJECT_ID(N'临停收费员') AND t.TABLE_NAME = o.name
+fetch
+PROBE
+}
+start_model catalogue
+catalogue_probe | grep '^ROW' | tr '\n' ' ' > "$work/catalogue.rows"
+start_model hostile --no-account-index --rcsi --trigger --as-view --collation 临停收费员.姓名=Latin1_General_CI_AS
+catalogue_probe | grep '^ROW' | tr '\n' ' ' > "$work/hostile.rows"
+[ "$(cat "$work/catalogue.rows")" = "ROW|1 ROW|0 ROW|姓名|Chinese_PRC_CI_AS|936 ROW|0 ROW|U|BASE TABLE " ] \
+    || fail "catalogue: $(cat "$work/catalogue.rows")"
+[ "$(cat "$work/hostile.rows")" = "ROW|0 ROW|1 ROW|姓名|Latin1_General_CI_AS|1252 ROW|1 ROW|V|VIEW " ] \
+    || fail "hostile catalogue: $(cat "$work/hostile.rows")"
+
 # in clear when asked to be
 start_model clear --no-tls
 timeout 10 "$work/probe" > "$work/clear.out" <<PROBE
