@@ -123,6 +123,8 @@ p = lines[6]['params']
 assert [x['type'] for x in p[3:]] == ['nvarchar(255)'] * 3 + ['varchar(255)'] + ['nvarchar(255)'] * 2, p
 assert p[5]['value'] == '王五', p
 assert lines[1]['user'] == 'collector' and lines[1]['database'] == 'parquell', lines[1]
+assert lines[1]['encrypted'] and lines[1]['tls']['login_only'] and lines[1]['password'] == 'secret', lines[1]
+assert lines[5]['hints'] == {'临停收费员': ['UPDLOCK', 'HOLDLOCK']}, lines[5]
 PY
 
 # what a 2008 R2 server does not compile: nothing of such a batch runs
