@@ -27,7 +27,9 @@ has_dbaccess permissions serverproperty databaseproperty databasepropertyex coll
 binary_checksum checksum rowcount_big xact_state context_info row_number rank dense_rank ntile
 sessionproperty formatmessage cursor_status parsename pwdencrypt pwdcompare hashbytes update
 trigger_nestlevel object_definition filegroup_name file_name file_id stats_date original_login
-current_request_id connectionproperty fulltextserviceproperty fulltextcatalogproperty
+current_request_id connectionproperty fulltextserviceproperty fulltextcatalogproperty loginproperty
+database_principal_id getansinull applock_mode applock_test sql_variant_property indexkey_property
+encryptbykey decryptbykey encryptbypassphrase decryptbypassphrase key_id cert_id
 '''.split())
 
 # Functions added later, with the first major version that has them.
