@@ -250,6 +250,13 @@ catalogue_probe | grep '^ROW' | tr '\n' ' ' > "$work/hostile.rows"
     || fail "catalogue: $(cat "$work/catalogue.rows")"
 [ "$(cat "$work/hostile.rows")" = "ROW|0 ROW|1 ROW|姓名|Latin1_General_CI_AS|1252 ROW|1 ROW|V|VIEW " ] \
     || fail "hostile catalogue: $(cat "$work/hostile.rows")"
+# a Latin1 column holds what code page 1252 holds
+timeout 10 "$work/probe" > "$work/latin1.out" <<PROBE
+connect $(conn "$port")
+direct Update 临停收费员 Set 姓名 = N'Zoë 王' Where ID = 2
+PROBE
+[ "$(sqlite3 "$db" "SELECT 姓名 FROM 临停收费员 WHERE ID = 2")" = "Zoë ?" ] \
+    || fail "Latin1 column: $(sqlite3 "$db" "SELECT 姓名 FROM 临停收费员 WHERE ID = 2")"
 
 # in clear when asked to be
 start_model clear --no-tls

@@ -37,6 +37,23 @@ VIEWS = {
 }
 
 
+CODE_PAGES = [('chinese_prc', 936), ('chinese_simplified', 936), ('chinese_taiwan', 950),
+              ('chinese_traditional', 950), ('chinese_hong_kong', 950), ('japanese', 932), ('korean', 949),
+              ('cyrillic', 1251), ('sql_latin1', 1252), ('latin1', 1252), ('modern_spanish', 1252),
+              ('french', 1252), ('german', 1252)]
+
+
+def code_page(collation):
+    """COLLATIONPROPERTY(name, 'CodePage') of the collations the model knows; None for others."""
+    low = str(collation or '').lower()
+    return next((cp for prefix, cp in CODE_PAGES if low.startswith(prefix)), None)
+
+
+def codec(cp):
+    """Python's codec for a code page (936 as GBK, as the server's code page 936 is)."""
+    return 'gbk' if cp == 936 else 'cp%d' % cp
+
+
 def temp_name(view):
     return 'tds_sys_' + view
 

@@ -496,11 +496,11 @@ class Connection:
                     'useraccess': 'MULTI_USER', 'recovery': 'FULL', 'version': 957}.get(p)
 
         def collationproperty(name, p):
-            p = (p or '').lower()
-            if not name or not name.lower().startswith('chinese_prc'):
-                return {'codepage': 1252, 'lcid': 1033}.get(p) if name and name.lower().startswith(
-                    ('latin1', 'sql_latin1')) else None
-            return {'codepage': 936, 'lcid': 2052, 'comparisonstyle': 196609, 'version': 0}.get(p)
+            cp = C.code_page(name)
+            if cp is None:
+                return None
+            lcid = {936: 2052, 950: 1028, 932: 1041, 949: 1042, 1251: 1049}.get(cp, 1033)
+            return {'codepage': cp, 'lcid': lcid, 'comparisonstyle': 196609, 'version': 0}.get((p or '').lower())
 
         def has_perms(obj, cls, perm, *rest):
             table = str(obj or '').split('.')[-1].strip('[]')
@@ -653,20 +653,22 @@ class Connection:
             if v is None:
                 return None
             if ctype.is_text:
+                # a varchar column holds what its collation's code page holds
+                page = C.codec(C.code_page(self.server.catalogue.collation(tname, cname, ctype)) or 936)
                 if isinstance(v, bytes):
-                    v = v.decode('utf-16le' if ctype.is_unicode else 'gbk', errors='replace')
+                    v = v.decode('utf-16le' if ctype.is_unicode else page, errors='replace')
                 if isinstance(v, float) and v.is_integer():
                     v = int(v)
                 s = str(v)
                 if ctype.is_unicode:
                     units = len(s.encode('utf-16le', errors='surrogatepass')) // 2
                 else:
-                    raw = s.encode('gbk', errors='replace')
+                    raw = s.encode(page, errors='replace')
                     units = len(raw)
-                    s = raw.decode('gbk')
+                    s = raw.decode(page)
                 if ctype.name in ('char', 'nchar'):
                     s = s.rstrip(' ')
-                    units = len(s.encode('gbk', errors='replace')) if not ctype.is_unicode else \
+                    units = len(s.encode(page, errors='replace')) if not ctype.is_unicode else \
                         len(s.encode('utf-16le', errors='surrogatepass')) // 2
                 if ctype.length not in (None, -1) and units > ctype.length:
                     self.pending = truncation_error().errors
