@@ -785,11 +785,9 @@ class Connection:
             entry['hints'] = hints
         # The server compiles the whole batch first: a syntax error runs nothing.
         try:
-            for st in stmts:
-                for toks in _token_lists(st):
-                    D.check(toks, self.server.major)
-        except D.Refusal as e:
-            return [self.error_result(SqlError([(e.number, e.message, 15 if e.number in (102, 156) else 16)]))]
+            self.compile(stmts)
+        except SqlError as e:
+            return [self.error_result(e)]
         results = []
         for st in stmts:
             try:
@@ -816,6 +814,15 @@ class Connection:
         if not results:
             results.append((b'', 0, 0, 0))
         return results
+
+    def compile(self, stmts):
+        """Raises the error a server gives for what it would not compile."""
+        try:
+            for st in stmts:
+                for toks in _token_lists(st):
+                    D.check(toks, self.server.major)
+        except D.Refusal as e:
+            raise SqlError([(e.number, e.message, 15 if e.number in (102, 156, 195) else 16)])
 
     def error_result(self, e, extra=b''):
         toks = extra
@@ -1023,6 +1030,7 @@ class Connection:
     def describe(self, sql, decl):
         """sp_prepare: metadata of a SELECT without running it."""
         stmts = Q.split_batch(sql)
+        self.compile(stmts)
         results = []
         for st in stmts:
             if st.verb == 'select':
