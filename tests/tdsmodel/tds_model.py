@@ -9,8 +9,15 @@ transactions and error reporting - can be tested on a machine where no server
 can run. Every client request is written to a JSON-lines log.
 
 What it models:
-  * PRELOGIN (no encryption offered), LOGIN7 (any user/password, or a refusal),
+  * PRELOGIN with the login encrypted by TLS inside PRELOGIN packets (or the
+    whole session, when the client asks), LOGIN7 checked against the logins
+    given (password decoded as MS-TDS says), LOGINACK with the TDS version the
+    server's product version speaks (7.3 for 2008 R2, the default),
     ENVCHANGE database/language/collation (Chinese PRC, code page 936)/packet size.
+  * What a 2008 R2 server refuses to compile (tds_dialect.py): SQLite-only
+    syntax and functions, and the 2012+ ones unless --server-version is newer.
+  * Texts compared as Chinese_PRC_CI_AS (tds_collation.py), LIKE with its
+    character classes and ESCAPE; the sys catalogue (tds_catalogue.py).
   * SQL batches, RPC calls sp_executesql, sp_prepare, sp_prepexec, sp_execute,
     sp_unprepare (by ProcID or by name), transaction manager requests and
     attention.
@@ -20,7 +27,8 @@ What it models:
   * Storage rules of a CP936 column ('?' for characters it cannot hold) and
     of declared widths (error 8152 + 3621, nothing written).
   * Fault injection: errors, deadlock victims, failing commits, dropped
-    connections.
+    connections, statements that stall until the client cancels, answers lost
+    after the write ran, NOCOUNT ON by default, hostile catalogue answers.
 
 Statements are translated to SQLite only as far as Parquell's statements and a
 few catalogue queries need (see tds_sql.py); see README.md for what the model
