@@ -179,20 +179,23 @@ fetch
 PROBE
 expect "$work/v2012.out" "ROW|a" "ROW|0002"
 
-# the password as typed reaches the server, inside TLS; a wrong one is refused
+# the password as typed reaches the server, inside TLS; a wrong one, or a database the server
+# does not have, is refused
 start_model logins --login '用户:se;cr=t {x} 中文'
 timeout 10 "$work/probe" > "$work/logins.out" <<PROBE
 connectw $(conn "$port" 用户 '{se;cr=t {x} 中文}')
 disconnect
 connectw $(conn "$port" 用户 wrong)
+connectw $(conn "$port" 用户 '{se;cr=t {x} 中文}' | sed 's/DATABASE=parquell/DATABASE={parquell}}x}/')
 PROBE
 grep -q '^DIAG 1|[0-9A-Z]*|18456|.*Login failed for user' "$work/logins.out" \
     || fail "wrong password: $(cat "$work/logins.out")"
 python3 - "$work/logins.jsonl" <<'PY' || fail "login log"
 import json, sys
 logins = [l for l in map(json.loads, open(sys.argv[1], encoding='utf-8')) if l['kind'] == 'login']
-assert [l['password'] for l in logins] == ['se;cr=t {x} 中文', 'wrong'], logins
-assert [l['reply'] for l in logins] == ['ok', [18456]], logins
+assert [l['password'] for l in logins] == ['se;cr=t {x} 中文', 'wrong', 'se;cr=t {x} 中文'], logins
+assert [l['reply'] for l in logins] == ['ok', [18456], [4060, 18456]], logins
+assert logins[2]['database'] == 'parquell}}x', logins[2]
 assert all(l['encrypted'] and l['tls']['login_only'] for l in logins), logins
 assert logins[0]['answered_tds_version'] == '0x730b0003', logins[0]
 PY

@@ -69,6 +69,7 @@ SERVER_NAME = 'TDSMODEL'
 PROGRAM_NAME = 'Parquell TDS wire model'
 DEFAULT_LANGUAGE = '简体中文'
 DEFAULT_LOGIN = 'parquell:wire'     # what tests/support/WireModel signs in with
+DEFAULT_DATABASE = 'parquell'
 
 
 class SqlError(Exception):
@@ -408,12 +409,18 @@ class Connection:
         if self.tls_info:
             entry['tls'] = self.tls_info
         entry.update(info)
-        if self.args.reject_login or not self.server.login_accepted(info['user'], info['password']):
-            entry['reply'] = [18456]
-            self.log(entry)
-            out = P.token_message(P.TOK_ERROR, 18456, 1, 14, "Login failed for user '%s'." % self.user,
-                                  SERVER_NAME, '', 1)
+        refused = self.args.reject_login or not self.server.login_accepted(info['user'], info['password'])
+        unknown_db = not refused and not self.server.database_exists(info['database'])
+        if refused or unknown_db:
+            out = b''
+            if unknown_db:
+                out += P.token_message(P.TOK_ERROR, 4060, 1, 11, 'Cannot open database "%s" requested by the login. '
+                                       'The login failed.' % info['database'], SERVER_NAME, '', 1)
+            out += P.token_message(P.TOK_ERROR, 18456, 1, 14, "Login failed for user '%s'." % self.user,
+                                   SERVER_NAME, '', 1)
             out += P.token_done(P.TOK_DONE, P.DONE_ERROR, 0, 0)
+            entry['reply'] = [4060, 18456] if unknown_db else [18456]
+            self.log(entry)
             self.send_message(out)
             return False
         self.database = info['database'] or 'master'
@@ -1356,6 +1363,11 @@ class Server:
         self.log = Log(args.log)
         self.ids = itertools.count(1)
 
+    def database_exists(self, name):
+        # Names compare as the server collation does; no name means the login's default.
+        return not name or name.lower() in ('master', 'tempdb') or name.lower() in (
+            d.lower() for d in self.args.database or [DEFAULT_DATABASE])
+
     def login_accepted(self, user, password):
         # Login names compare as the server collation does; passwords exactly.
         return self.logins.get(user.lower()) == password
@@ -1416,6 +1428,9 @@ def main(argv=None):
     ap.add_argument('--reject-login', action='store_true')
     ap.add_argument('--login', action='append', default=[],
                     help='USER:PASSWORD a login the server accepts; repeatable (default %s)' % DEFAULT_LOGIN)
+    ap.add_argument('--database', action='append', default=[],
+                    help='a database the server has; repeatable (default %s); a login to another fails with '
+                         '4060 + 18456' % DEFAULT_DATABASE)
     ap.add_argument('--no-tls', action='store_true', help='answer ENCRYPT_NOT_SUP: the login goes in clear')
     ap.add_argument('--tls-cert', help='PEM certificate for TLS (default: a self-signed one made at start)')
     ap.add_argument('--tls-key', help='PEM key of --tls-cert')
