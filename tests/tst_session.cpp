@@ -72,6 +72,7 @@ void TestSession::init()
 {
     qunsetenv("PARQUELL_CONNECTION");
     QFile::remove(m_config.filePath(u"Tarnvale2011.conf"_s));
+    clearSettings();
     currentSession().clear();
     DbConnectString().clear();
 }
@@ -220,6 +221,9 @@ void TestSession::suiteConnectionString()
 
 void TestSession::handWrittenSettingsFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the settings are registry values, not a file");
+#endif
     // The file as the README shows it, written by hand.
     QFile file(m_config.filePath(u"Tarnvale2011.conf"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));

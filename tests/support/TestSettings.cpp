@@ -30,6 +30,12 @@ void isolateUserRegistry()
     done = true;
 }
 
+void clearSettings()
+{
+    isolateUserRegistry();
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\Tarnvale2011");
+}
+
 bool writeSettings(const QMap<QString, QString> &values)
 {
     isolateUserRegistry();
@@ -58,6 +64,11 @@ bool writeSettings(const QMap<QString, QString> &values)
 #else
 
 void isolateUserRegistry() {}
+
+void clearSettings()
+{
+    QFile::remove(QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Tarnvale2011"_s).fileName());
+}
 
 bool writeSettings(const QMap<QString, QString> &values)
 {

@@ -9,6 +9,9 @@
 // when they cannot be written.
 bool writeSettings(const QMap<QString, QString> &values);
 
+// Removes what writeSettings wrote: no suite settings at all.
+void clearSettings();
+
 // Windows: points this process's HKEY_CURRENT_USER at a scratch key of its own
 // (gone when the session ends), so that tests never touch the user's real
 // settings and suites running side by side do not see each other's. Programs
