@@ -11,6 +11,7 @@
 #include "collectors/CollectorStore.h"
 #include "db/ConnectionString.h"
 #include "db/Database.h"
+#include "db/DatabaseCheck.h"
 #include "session/DbSettings.h"
 #include "db/platform/CodePage.h"
 #include "db/platform/OdbcDriverChoice.h"
@@ -114,6 +115,7 @@ private slots:
     void codePages_data();
     void codePages();
     void qodbcThroughFreeTds();
+    void databaseIsANamedPipe();
 
 private:
     QTemporaryDir m_dir;
@@ -331,6 +333,26 @@ void TestWindows::qodbcThroughFreeTds()
     QCOMPARE(error.number, qint64(8152));
     QCOMPARE(error.description, u"String or binary data would be truncated."_s);
     Database::shared().close();
+}
+
+// ------------------------------------------------------------ named pipe
+
+void TestWindows::databaseIsANamedPipe()
+{
+    // A pipe that nobody ever connects to: opening it as a file would wait.
+    const QString name = u"\\\\.\\pipe\\parquell-test-%1"_s.arg(GetCurrentProcessId());
+    const HANDLE pipe = CreateNamedPipeW(reinterpret_cast<const wchar_t *>(name.utf16()), PIPE_ACCESS_DUPLEX,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    QVERIFY(pipe != INVALID_HANDLE_VALUE);
+    const QString connection = u"Provider=SQLite;Data Source="_s + name;
+
+    const DatabaseCheck::Report report = DatabaseCheck::run(connection);
+    QVERIFY(!report.canWork);
+    QVERIFY2(report.problems().join(u' ').contains(u"找不到数据库文件"_s), qPrintable(report.problems().join(u' ')));
+    DbError error;
+    QVERIFY(!Database::shared().open(connection, &error));
+    QVERIFY2(error.description.contains(u"找不到数据库文件"_s), qPrintable(error.description));
+    CloseHandle(pipe);
 }
 
 QTEST_GUILESS_MAIN(TestWindows)
