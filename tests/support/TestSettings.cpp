@@ -91,16 +91,17 @@ bool writeSettings(const QMap<QString, QString> &values)
         qWarning("cannot open %s: %s", qPrintable(fileName), qPrintable(file.errorString()));
         return false;
     }
-    // A text that starts with "@" stands in the file as written, not in
-    // QSettings' escaped form ("@@…"): the way a person or another program
-    // writes it.
+    // A text that starts with "@" or holds a NUL stands in the file as
+    // written, not in QSettings' encoded form ("@@…", "@String(…)"): the way
+    // a person or another program writes it.
     QByteArrayList lines = file.readAll().split('\n');
     bool changed = false;
     for (QByteArray &line : lines) {
         const qsizetype equals = line.indexOf('=');
         const QString key = QString::fromUtf8(line.first(qMax<qsizetype>(equals, 0)));
-        if (equals > 0 && values.value(key).startsWith(u'@')) {
-            line = key.toUtf8() + '=' + values.value(key).toUtf8();
+        const QString value = values.value(key);
+        if (equals > 0 && (value.startsWith(u'@') || value.contains(QChar(0)))) {
+            line = key.toUtf8() + '=' + value.toUtf8();
             changed = true;
         }
     }
