@@ -259,8 +259,8 @@ void TestWindows::odbcDriverFromHklm()
     const std::wstring scratch = L"Software\\Parquell tests\\machine " + std::to_wstring(GetCurrentProcessId());
     HKEY machine = nullptr;
     RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
-    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                             nullptr, &machine, nullptr),
+    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine,
+                             nullptr),
              LSTATUS(ERROR_SUCCESS));
     for (const QString &name : registered)
         QVERIFY(setRegistryText(machine, driversKey, name, u"Installed"_s));
@@ -303,7 +303,12 @@ void TestWindows::codePages()
     QFETCH(QString, text);
     QFETCH(QString, firstMissing);
     QString missing;
+    const char *noGb18030 = "Wine 8 has no GB18030 code page (IsValidCodePage(54936) is false)";
+    if (codePage == 54936)
+        PARQUELL_EXPECT_FAIL_UNDER_WINE(noGb18030);
     QCOMPARE(codePageHolds(codePage, text, &missing), firstMissing.isEmpty());
+    if (codePage == 54936)
+        PARQUELL_EXPECT_FAIL_UNDER_WINE(noGb18030);
     QCOMPARE(missing, firstMissing);
 }
 

@@ -2,7 +2,9 @@
 ; an uninstaller registered with Windows. "/S" installs (and uninstalls)
 ; without a window. Built by scripts/build-windows.sh:
 ;   makensis -DVERSION=<x.y.z> -DSTAGE=<folder to install> -DOUTFILE=<setup.exe> parquell.nsi
-Unicode true
+; A 64-bit installer, like the program: it also runs where no 32-bit
+; subsystem is installed (Wine without wine32, Windows Server Core).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include <cstdlib>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
@@ -12,21 +14,35 @@ using namespace Qt::StringLiterals;
 
 #ifdef Q_OS_WIN
 
+namespace {
+std::wstring scratchKey()
+{
+    return L"Software\\Parquell tests\\" + std::to_wstring(GetCurrentProcessId());
+}
+
+void dropScratchKey()
+{
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegDeleteTreeW(HKEY_CURRENT_USER, scratchKey().c_str());
+}
+} // namespace
+
 void isolateUserRegistry()
 {
     static bool done = false;
     if (done)
         return;
-    const std::wstring scratch =
-        L"Software\\Parquell tests\\" + std::to_wstring(GetCurrentProcessId());
+    // Not volatile: the keys the tests make below it could not be kept
+    // otherwise. It goes when the process ends.
+    const std::wstring scratch = scratchKey();
     HKEY key = nullptr;
     RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str()); // left by an earlier process of this id
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
             != ERROR_SUCCESS
         || RegOverridePredefKey(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
         qFatal("cannot give the test a registry of its own");
     RegCloseKey(key);
+    std::atexit(dropScratchKey);
     done = true;
 }
 

@@ -13,7 +13,7 @@ bool writeSettings(const QMap<QString, QString> &values);
 void clearSettings();
 
 // Windows: points this process's HKEY_CURRENT_USER at a scratch key of its own
-// (gone when the session ends), so that tests never touch the user's real
+// (removed when the process ends), so that tests never touch the user's real
 // settings and suites running side by side do not see each other's. Programs
 // the test starts read the real key. Does nothing elsewhere (the tests set
 // XDG_CONFIG_HOME instead). Safe to call more than once.
