@@ -1,6 +1,6 @@
 #include "collectors/CollectorStore.h"
 #include "db/Database.h"
-#include "collectors/AccountNumbers.h"
+#include "db/AccountNumbers.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
 

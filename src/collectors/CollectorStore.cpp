@@ -1,6 +1,6 @@
 #include "collectors/CollectorStore.h"
 
-#include "collectors/AccountNumbers.h"
+#include "db/AccountNumbers.h"
 #include "collectors/CollectorMessages.h"
 #include "collectors/RosterQueries.h"
 #include "session/TrimBlanks.h"
@@ -68,7 +68,7 @@ ReadOutcome CollectorStore::checkSpecialRight(const QString &deptCode, const QSt
 ReadOutcome CollectorStore::loadDepartments(bool allDepartments, const QString &deptCode,
                                             QList<CodeAndName> *departments, DbError *error)
 {
-    QString sql = u"Select 职能部门new.职能部门编号,职能部门new.职能部门名称,上级部门编号"
+    QString sql = u"Select 职能部门new.职能部门编号,职能部门new.职能部门名称,上级部门new.上级部门编号"
                   u" From 职能部门new "
                   u" Left join 上级部门new on 职能部门new.职能部门编号=上级部门new.职能部门编号"
                   u" where 职能部门new.终止日期 Is Null And 上级部门new.终止日期 Is Null"_s;

@@ -1,4 +1,4 @@
-#include "collectors/AccountNumbers.h"
+#include "db/AccountNumbers.h"
 
 namespace AccountNumbers {
 
