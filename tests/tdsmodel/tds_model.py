@@ -505,6 +505,12 @@ class Connection:
                     'servername': SERVER_NAME, 'machinename': SERVER_NAME, 'instancename': None,
                     'collation': 'Chinese_PRC_CI_AS', 'isintegratedsecurityonly': 0}.get(p)
 
+        def serverproperty_of_version(p):
+            # ProductMajorVersion and ProductMinorVersion came with 2012: NULL before
+            if str(p or '').lower() in ('productmajorversion', 'productminorversion') and self.server.major < 11:
+                return None
+            return serverproperty(p)
+
         def databasepropertyex(dbname, p):
             p = (p or '').lower()
             return {'collation': 'Chinese_PRC_CI_AS', 'status': 'ONLINE', 'updateability': 'READ_WRITE',
@@ -598,7 +604,7 @@ class Connection:
 
         fns = [('len', 1, tds_len), ('getdate', 0, lambda: P.format_datetime(datetime.datetime.now())),
                ('sysdatetime', 0, lambda: P.format_datetime(datetime.datetime.now())),
-               ('tds_sysvar', 1, sysvar), ('serverproperty', 1, serverproperty),
+               ('tds_sysvar', 1, sysvar), ('serverproperty', 1, serverproperty_of_version),
                ('databasepropertyex', 2, databasepropertyex), ('collationproperty', 2, collationproperty),
                ('has_perms_by_name', 3, has_perms), ('has_perms_by_name', 4, has_perms),
                ('has_perms_by_name', 5, has_perms),
