@@ -1283,6 +1283,18 @@ class Connection:
         return x
 
 
+def _last_connection(log_path):
+    last = 0
+    if log_path and os.path.exists(log_path):
+        with open(log_path, encoding='utf-8') as f:
+            for line in f:
+                try:
+                    last = max(last, int(json.loads(line).get('conn', 0)))
+                except ValueError:
+                    pass
+    return last
+
+
 def _token_lists(st):
     """The token lists of a statement, an IF's condition and branches included."""
     if st is None:
@@ -1367,7 +1379,8 @@ class Server:
         self.tls = None if args.no_tls else T.ServerContext(args.tls_cert, args.tls_key)
         self.faults = Faults(args)
         self.log = Log(args.log)
-        self.ids = itertools.count(1)
+        # After a restart on the same log, connection numbers go on from where they were.
+        self.ids = itertools.count(_last_connection(args.log) + 1)
 
     def database_exists(self, name):
         # Names compare as the server collation does; no name means the login's default.
