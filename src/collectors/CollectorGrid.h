@@ -16,7 +16,6 @@ class CollectorGrid : public QTableView
 public:
     explicit CollectorGrid(CollectorGridModel *model, QWidget *parent = nullptr);
 
-    CollectorGridModel *collectorModel() const { return m_model; }
     // Rows including the heading row.
     int gridRowCount() const;
 

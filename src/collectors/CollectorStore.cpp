@@ -276,14 +276,13 @@ ReadOutcome CollectorStore::readAllTaken(QList<bool> *taken, DbError *error)
 bool CollectorStore::pickFreeAccount(QString *account, DbError *error, const QList<int> &leftOut)
 {
     account->clear();
-    constexpr int range = AccountNumbers::last - AccountNumbers::first + 1;
 
     // A few random candidates in one query: on a roster that is not nearly
     // full, one of them is almost always free. Left-out accounts are not
     // drawn, but do not cost a draw either once most are left out.
     QList<int> candidates;
     for (int draws = 0; candidates.size() < candidatesPerQuery && draws < 4 * candidatesPerQuery; ++draws) {
-        const int n = AccountNumbers::first + int(m_random.bounded(range));
+        const int n = AccountNumbers::draw(m_random);
         if (!candidates.contains(n) && !leftOut.contains(n))
             candidates << n;
     }

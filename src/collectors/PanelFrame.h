@@ -14,8 +14,6 @@ class PanelFrame : public QFrame
 public:
     PanelFrame(const QString &objectName, const QString &background, const QString &closeName, QWidget *parent);
 
-    QLabel *closeImage() const { return m_close; }
-
 signals:
     void closeRequested();
     // Enter in the panel: the panel's own action (save, reset).

@@ -36,4 +36,9 @@ QList<bool> takenIn(QStringView joined)
     return taken;
 }
 
+int draw(QRandomGenerator &random)
+{
+    return first + int(random.bounded(last - first + 1));
+}
+
 } // namespace AccountNumbers
