@@ -587,12 +587,18 @@ void TestCollectorForm::officeWithoutCollectorsOpensAddEditor()
     QVERIFY(qAbs(editorPanel()->geometry().center().x() - m_current->rect().center().x()) <= 1);
     QVERIFY(qAbs(editorPanel()->geometry().center().y() - m_current->rect().center().y()) <= 1);
 
-    // "取消新增" on an empty grid adds again rather than cancelling.
+    // The panel says which office it adds to.
+    QCOMPARE(w<QLabel>(u"LabelOffice"_s)->text(), u"新增到：西区管理处"_s);
+
+    // "取消新增" closes the panel for good, also over an empty grid.
     text1(1)->setText(u"半途"_s);
     QTest::mouseClick(addButton(), Qt::LeftButton);
-    QVERIFY(editorPanel()->isVisible());
-    QCOMPARE(addButton()->text(), u"取消新增"_s);
-    QCOMPARE(text1(1)->text(), QString());
+    QVERIFY(editorPanel()->isHidden());
+    QCOMPARE(addButton()->text(), u"新增"_s);
+    QVERIFY(addButton()->isEnabled());
+    QTest::qWait(50);
+    QVERIFY(editorPanel()->isHidden());
+    QCOMPARE(shown(), QStringList());
 }
 
 void TestCollectorForm::officeListReactsOncePerClickAndToKeys()
@@ -857,15 +863,16 @@ void TestCollectorForm::doubleClickOpensEditor_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("fields"); // Text1(0..3)
-    QTest::addColumn<bool>("male");
+    QTest::addColumn<QString>("sex"); // the option shown, empty for neither
 
     QTest::newRow("man, on the name") << 0 << 2
-                                      << QStringList{u"0001"_s, u"张三"_s, u"11010519491231002X"_s, u"pw1"_s} << true;
+                                      << QStringList{u"0001"_s, u"张三"_s, u"11010519491231002X"_s, u"pw1"_s} << u"男"_s;
     QTest::newRow("woman, on the index") << 1 << 0 << QStringList{u"0002"_s, u"李四"_s, QString(), QString()}
-                                         << false;
-    QTest::newRow("no sex shows 女") << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s} << false;
+                                         << u"女"_s;
+    QTest::newRow("no sex shows neither") << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s}
+                                          << QString();
     QTest::newRow("lower-case m shows 女") << 3 << 1 << QStringList{u"0004"_s, u"钱七"_s, QString(), QString()}
-                                           << false;
+                                           << u"女"_s;
 }
 
 void TestCollectorForm::doubleClickOpensEditor()
@@ -873,13 +880,13 @@ void TestCollectorForm::doubleClickOpensEditor()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QStringList, fields);
-    QFETCH(bool, male);
+    QFETCH(QString, sex);
 
     QVERIFY(openForm());
     chooseDepartment(0);
     clickOffice(0);
     // Start from the opposite option, so that the double click must set it.
-    w<QRadioButton>(male ? u"Option2"_s : u"Option1"_s)->setChecked(true);
+    w<QRadioButton>(sex == u"男"_s ? u"Option2"_s : u"Option1"_s)->setChecked(true);
     doubleClickCell(row, column);
 
     QCOMPARE(shown(), QStringList());
@@ -887,8 +894,8 @@ void TestCollectorForm::doubleClickOpensEditor()
     QCOMPARE(w<QLabel>(u"Label2(0)"_s)->text(), u"修改POS机收费人员信息"_s);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(text1(i)->text(), fields.at(i));
-    QCOMPARE(w<QRadioButton>(u"Option1"_s)->isChecked(), male);
-    QCOMPARE(w<QRadioButton>(u"Option2"_s)->isChecked(), !male);
+    QCOMPARE(w<QRadioButton>(u"Option1"_s)->isChecked(), sex == u"男"_s);
+    QCOMPARE(w<QRadioButton>(u"Option2"_s)->isChecked(), sex == u"女"_s);
     QCOMPARE(addButton()->text(), u"新增"_s);
     QVERIFY(!addButton()->isEnabled());
     QVERIFY(!grid()->isEnabled());
@@ -1037,9 +1044,12 @@ void TestCollectorForm::addSavesNewCollectorAsLastRow()
     QVERIFY(w<QRadioButton>(u"Option2"_s)->isChecked());
     text1(3)->setFocus();
     QTest::keyClicks(text1(3), u"  pw9  "_s);
+    // The number gives 男 (17th digit odd): the save asks first.
+    m_boxes->answers = {true};
     QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
 
-    QCOMPARE(shown(), QStringList{tell(u"POS机收费员已保存！"_s)});
+    QCOMPARE(shown(), (QStringList{ask(u"身份证号码【32010619851115201X】对应的性别是【男】，与选择的【女】不一致，仍要保存吗？"_s),
+                                   tell(u"POS机收费员已保存！"_s)}));
     const QStringList added = m_db->rows(u"SELECT ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人"
                                          u" FROM 临停收费员 WHERE ID > 5"_s);
     QCOMPARE(added.size(), 1);
@@ -1565,7 +1575,8 @@ void TestCollectorForm::exportWritesTheListedRoster()
     QVERIFY2(lines.at(1).startsWith(u"1,0001,张三,"_s), qPrintable(lines.at(1)));
     QCOMPARE(lines.at(1).contains(u"pw1"_s), withPassword);
     QVERIFY2(lines.at(2).contains(u"王五"_s), qPrintable(lines.at(2)));
-    QCOMPARE(shown(), QStringList{u"tell/information [系统提示] 已导出到："_s + path});
+    QCOMPARE(shown(), QStringList{u"tell/information [系统提示] 已导出 4 名收费员："_s + path});
+    QCOMPARE(m_boxes->shown.first().button, u"打开文件夹"_s);
 }
 
 void TestCollectorForm::duplicateIdNumberAsks_data()
@@ -1584,6 +1595,7 @@ void TestCollectorForm::duplicateIdNumberAsks()
     QTest::mouseClick(addButton(), Qt::LeftButton);
     text1(1)->setText(u"重号"_s);
     text1(2)->setText(u"11010519491231002X"_s);
+    w<QRadioButton>(u"Option2"_s)->setChecked(true); // as the number says
     const QStringList before = m_db->snapshot();
     m_boxes->answers = {answer};
     QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);

@@ -178,7 +178,6 @@ void TestMainWindow::menus()
 void TestMainWindow::commandsThatDoNothing_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::newRow("退出") << u"退出"_s;
     QTest::newRow("关于软件") << u"关于软件"_s;
 }
 
@@ -225,13 +224,17 @@ void TestMainWindow::collectorFormOpensOnce()
 void TestMainWindow::closingAsks_data()
 {
     QTest::addColumn<bool>("yes");
-    QTest::newRow("no") << false;
-    QTest::newRow("yes") << true;
+    QTest::addColumn<bool>("byMenu"); // 退出系统 → 退出 rather than the close box
+    QTest::newRow("no") << false << false;
+    QTest::newRow("yes") << true << false;
+    QTest::newRow("退出, no") << false << true;
+    QTest::newRow("退出, yes") << true << true;
 }
 
 void TestMainWindow::closingAsks()
 {
     QFETCH(bool, yes);
+    QFETCH(bool, byMenu);
     ScriptedMessageBoxes boxes;
     boxes.answers = {yes};
     m_window->openCollectorForm();
@@ -240,7 +243,13 @@ void TestMainWindow::closingAsks()
     auto *name = form->widget()->findChild<QLineEdit *>(u"Text1(1)"_s);
     name->setText(u"正在输入"_s);
 
-    const bool closed = m_window->close();
+    bool closed = false;
+    if (byMenu) {
+        menuItem(m_window, u"退出"_s)->trigger();
+        closed = !m_window->isVisible();
+    } else {
+        closed = m_window->close();
+    }
 
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.at(0).title, u"Parquell"_s);

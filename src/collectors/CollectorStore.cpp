@@ -308,7 +308,7 @@ qint64 CollectorStore::insertIfAccountFree(const CollectorInput &input, const QS
                         account,
                         input.name,
                         textOrNull(trimBlanks(input.idNumber)),
-                        input.male ? u"M"_s : u"F"_s,
+                        input.sexValue(),
                         textOrNull(trimBlanks(input.password))};
     const QString taken = accountIs(account, &values);
     return m_db.execute(u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
@@ -363,7 +363,7 @@ WriteOutcome CollectorStore::edit(const Collector &original, const CollectorInpu
                                          + sameAs(u"身份证"_s) + u" And "_s + sameAs(u"性别"_s) + u" And "_s
                                          + sameAs(u"登录口令"_s),
                                      {input.name, textOrNull(trimBlanks(input.idNumber)),
-                                      input.male ? u"M"_s : u"F"_s, textOrNull(trimBlanks(input.password)),
+                                      input.sexValue(), textOrNull(trimBlanks(input.password)),
                                       original.id, account, account, name, name, idNumber, idNumber, sex, sex,
                                       password, password},
                                      error));

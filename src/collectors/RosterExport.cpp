@@ -1,6 +1,8 @@
 #include "collectors/RosterExport.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -106,18 +108,43 @@ QByteArray RosterExport::csv(const QList<RosterLine> &rows, bool includePassword
 
 bool RosterExport::write(const QString &path, const QList<RosterLine> &rows, bool includePassword, QString *error)
 {
+    return writeFile(path, csv(rows, includePassword), error);
+}
+
+namespace {
+// Why a file could not be written. The file's own error comes first; where
+// it is vague ("Unknown error"), the folder tells more.
+QString writeProblem(const QFileDevice &file, const QString &path)
+{
+    if (file.error() == QFileDevice::ResourceError)
+        return u"磁盘空间不足"_s;
+    if (file.error() == QFileDevice::PermissionsError)
+        return u"没有写入该位置的权限"_s;
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.exists())
+        return u"文件夹不存在"_s;
+    if (!folder.isDir())
+        return u"所选位置不是文件夹"_s;
+    if (!folder.isWritable() || (target.exists() && !target.isWritable()))
+        return u"没有写入该位置的权限"_s;
+    if (QStorageInfo(folder.absoluteFilePath()).bytesAvailable() == 0)
+        return u"磁盘空间不足"_s;
+    const QString said = file.errorString();
+    if (said.isEmpty() || said.compare(u"Unknown error"_s, Qt::CaseInsensitive) == 0)
+        return u"无法写入文件"_s;
+    return said;
+}
+} // namespace
+
+bool RosterExport::writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = csv(rows, includePassword);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (written)
+        return true;
+    if (error)
+        *error = u"无法写入文件 %1：%2"_s.arg(path, writeProblem(file, path));
+    file.cancelWriting();
+    return false;
 }

@@ -1,5 +1,7 @@
 #include "collectors/RosterQueries.h"
 
+#include "session/MessageText.h"
+
 #include "collectors/CollectorStore.h"
 
 #include "session/TrimBlanks.h"
@@ -92,6 +94,10 @@ ReadOutcome RosterQueries::search(const QString &text, bool allDepartments, cons
     limit = qMax(0, limit);
 
     const QString pattern = escapeLike(wanted);
+    // SQLite refuses a LIKE pattern over 50,000 bytes ("pattern too complex");
+    // no account, name or number that long is kept, so nothing is found.
+    if ((u'%' + pattern + u'%').toUtf8().size() > longestLikePattern)
+        return ReadOutcome::Complete;
     QVariantList values;
     QString sql = u"Select "_s;
     if (m_db.isSqlServer()) {
@@ -208,6 +214,8 @@ QString terminationText(const QDateTime &when, const QString &byWhom)
 
 QString duplicateIdNumberQuestion(const QString &idNumber, const IdNumberHolder &holder)
 {
+    // Every value is cut like those of any other message.
     return u"身份证号码【%1】已登记为【%2】收费员【%3】（账号%4），仍要保存吗？"_s.arg(
-        trimBlanks(idNumber), holder.officeName, holder.name, holder.account);
+        elideForMessage(trimBlanks(idNumber)), elideForMessage(holder.officeName), elideForMessage(holder.name),
+        elideForMessage(holder.account));
 }
