@@ -74,6 +74,10 @@ CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         emit cellDoubleClicked(index.row(), index.column());
     });
+    // A press on a heading would make the top row current (a column
+    // selection): the heading only sorts.
+    disconnect(horizontalHeader(), SIGNAL(sectionPressed(int)), this, nullptr);
+    disconnect(horizontalHeader(), SIGNAL(sectionEntered(int)), this, nullptr);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!CollectorGridModel::isSortable(column))
             return;
@@ -168,7 +172,9 @@ void CollectorGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (current.isValid() && event->key() == Qt::Key_F2) {
-        emit cellDoubleClicked(current.row(), current.column());
+        // F2 edits the highlighted row from whichever cell is current.
+        highlightRow(current.row(), CollectorGridModel::Index);
+        emit cellDoubleClicked(current.row(), CollectorGridModel::Index);
         return;
     }
     QTableView::keyPressEvent(event);
