@@ -4,6 +4,7 @@
 #include "mainwindow/BackgroundPicture.h"
 #include "signin/LoginDialog.h"
 #include "mainwindow/MainWindow.h"
+#include "collectors/SearchWindow.h"
 #include "ScriptedMessageBoxes.h"
 #include "session/Session.h"
 #include "SessionValues.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -121,6 +123,11 @@ private slots:
     void closingAsks();
     void signOutSwitchesUser();
     void cancelAfterSignOutEndsTheProgram();
+
+    void f10AndAltReachTheMenuBar_data();
+    void f10AndAltReachTheMenuBar();
+    void searchWindowOpensInsideTheWorkspace_data();
+    void searchWindowOpensInsideTheWorkspace();
 
     void missingBackgroundIsPlain();
     void backgroundIsStretchedToTheArea();
@@ -271,6 +278,75 @@ void TestMainWindow::closingAsks()
     QCOMPARE(closed, yes);
     QCOMPARE(boxes.programEnds, yes ? 1 : 0);
     QCOMPARE(m_window->isVisible(), !yes);
+}
+
+void TestMainWindow::f10AndAltReachTheMenuBar_data()
+{
+    QTest::addColumn<bool>("alt");
+    QTest::newRow("F10") << false;
+    QTest::newRow("Alt alone") << true;
+}
+
+void TestMainWindow::f10AndAltReachTheMenuBar()
+{
+    QFETCH(bool, alt);
+    ScriptedMessageBoxes boxes;
+    m_window->openCollectorForm();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_window;
+    QVERIFY(!m_window->menuBar()->activeAction());
+    if (alt) {
+        QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(focus, Qt::Key_Alt);
+    } else {
+        QTest::keyClick(focus, Qt::Key_F10);
+    }
+    QTRY_VERIFY(m_window->menuBar()->activeAction());
+    QCOMPARE(m_window->menuBar()->activeAction()->text(), u"人员设置"_s);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(m_window->menuBar(), Qt::Key_Escape);
+
+    // Alt as part of a combination does not open the menu.
+    m_window->menuBar()->setActiveAction(nullptr);
+    QTest::keyPress(m_window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(m_window, Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(m_window, Qt::Key_Alt);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestMainWindow::searchWindowOpensInsideTheWorkspace_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    // The offscreen screen is 800x800: larger sizes end up at the screen's.
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("small") << QSize(520, 380);
+    QTest::newRow("tiny") << QSize(320, 260);
+}
+
+void TestMainWindow::searchWindowOpensInsideTheWorkspace()
+{
+    QFETCH(QSize, windowSize);
+    ScriptedMessageBoxes boxes;
+    m_window->showNormal();
+    m_window->resize(windowSize);
+    QTest::qWait(20);
+    m_window->openSearchWindow();
+    QMdiSubWindow *search = m_window->searchWindow();
+    QVERIFY(search);
+    const QRect area = m_window->workspace()->viewport()->rect();
+    QVERIFY2(area.contains(search->geometry()),
+             qPrintable(u"%1 not inside %2"_s.arg(QVariant(search->geometry()).toString(), QVariant(area).toString())));
+    QVERIFY(search->width() >= qMin(600, area.width()));
+
+    // Esc closes it.
+    QPointer<QMdiSubWindow> frame = search;
+    auto *window = qobject_cast<SearchWindow *>(search->widget());
+    QVERIFY(window);
+    QTest::keyClick(window->searchEdit(), Qt::Key_Escape);
+    QTRY_VERIFY(!frame);
+    QCOMPARE(boxes.texts(), QStringList());
 }
 
 void TestMainWindow::signOutSwitchesUser()
