@@ -1,6 +1,7 @@
 // Measures what each user action costs against its floor, on generated SQLite
 // databases. Prints one line per figure, "name: value (goal)", then a summary.
 // Ratios are taken within one run, since absolute times vary between machines.
+#include "DatabaseTestAccess.h"
 #include "BenchDatabase.h"
 #include "BenchTools.h"
 #include "WireModel.h"
@@ -123,7 +124,7 @@ void gridTenThousand(const QString &path)
             grid->viewport()->repaint();
         });
         bare << timeMs([&] {
-            QSqlQuery query(Database::shared().connection());
+            QSqlQuery query(DatabaseTestAccess::sqliteConnection(Database::shared()));
             query.setForwardOnly(true);
             query.prepare(u"Select * From 临停收费员 Where 管理处 = ?"_s);
             query.addBindValue(u"0102"_s);

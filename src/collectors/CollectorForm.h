@@ -100,6 +100,7 @@ private:
     bool confirmSexMatchesIdNumber(const CollectorInput &input);
     QString exportOffice(const CodeAndName &office, const QString &path);
     bool writeEditor(const CollectorInput &input);
+    bool relistAfterLostAnswer(qint64 currentId);
     // The code of the office chosen in the list, none when nothing is chosen.
     std::optional<QString> selectedOfficeCode() const;
 
@@ -108,6 +109,7 @@ private:
     bool m_allDepartments = false;
     Collector m_editing; // the row as the editor found it
     int m_resetRow = -1;
+    bool m_lastWriteUncertain = false; // the last add or edit may or may not have happened
     bool m_remembersPlace = false;
     bool m_restoringPlace = false; // an empty remembered office opens no panel
     int m_listedDepartment = -1;   // the department whose offices are listed
