@@ -4,6 +4,7 @@
 #include "mainwindow/BackgroundPicture.h"
 #include "signin/LoginDialog.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/BannerStrip.h"
 #include "collectors/SearchWindow.h"
 #include "ScriptedMessageBoxes.h"
 #include "session/Session.h"
@@ -129,6 +130,8 @@ private slots:
     void searchWindowOpensInsideTheWorkspace_data();
     void searchWindowOpensInsideTheWorkspace();
 
+    void bannerFillsAnyWidth_data();
+    void bannerFillsAnyWidth();
     void missingBackgroundIsPlain();
     void backgroundIsStretchedToTheArea();
 
@@ -347,6 +350,32 @@ void TestMainWindow::searchWindowOpensInsideTheWorkspace()
     QTest::keyClick(window->searchEdit(), Qt::Key_Escape);
     QTRY_VERIFY(!frame);
     QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestMainWindow::bannerFillsAnyWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1024") << 1024;
+    QTest::newRow("1280") << 1280;
+    QTest::newRow("1600") << 1600;
+    QTest::newRow("2560") << 2560;
+}
+
+void TestMainWindow::bannerFillsAnyWidth()
+{
+    QFETCH(int, width);
+    BannerStrip strip;
+    strip.resize(width, strip.height());
+    const QImage image = strip.grab().toImage();
+    const QColor window = strip.palette().color(QPalette::Window);
+    // The last tenth of the strip, along its middle: banner, never the
+    // window's own grey.
+    const int y = image.height() / 2;
+    for (int x = width * 9 / 10; x < width; ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        QVERIFY2(pixel != window && pixel.blue() > pixel.red() + 20,
+                 qPrintable(u"x %1: %2"_s.arg(x).arg(pixel.name())));
+    }
 }
 
 void TestMainWindow::signOutSwitchesUser()
