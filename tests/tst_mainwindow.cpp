@@ -307,7 +307,12 @@ void TestMainWindow::f10AndAltReachTheMenuBar()
     }
     QTRY_VERIFY(m_window->menuBar()->activeAction());
     QCOMPARE(m_window->menuBar()->activeAction()->text(), u"人员设置"_s);
-    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    // Its first item is highlighted: Enter opens the collector form.
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QVERIFY(menu->activeAction());
+    QCOMPARE(menu->activeAction()->text(), u"Parquell"_s);
+    QTest::keyClick(menu, Qt::Key_Escape);
     QTest::keyClick(m_window->menuBar(), Qt::Key_Escape);
 
     // Alt as part of a combination does not open the menu.

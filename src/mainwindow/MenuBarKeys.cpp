@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 MenuBarKeys::MenuBarKeys(QMainWindow *window)
@@ -49,6 +50,16 @@ void MenuBarKeys::openFirstMenu()
     for (QAction *menu : menus) {
         if (menu->isEnabled() && menu->isVisible()) {
             m_window->menuBar()->setActiveAction(menu);
+            // Its first item is highlighted, so that Enter chooses it.
+            if (QMenu *items = menu->menu()) {
+                const QList<QAction *> actions = items->actions();
+                for (QAction *item : actions) {
+                    if (item->isEnabled() && item->isVisible() && !item->isSeparator()) {
+                        items->setActiveAction(item);
+                        break;
+                    }
+                }
+            }
             return;
         }
     }
