@@ -31,8 +31,11 @@ EditorPanel::EditorPanel(QWidget *parent)
 {
     m_title = addLabel(u"Label2(0)"_s, addTitle, QRect(14, 5, 300, 22));
     m_title->setStyleSheet(u"color: white; font-weight: bold;"_s);
-    m_office = addLabel(u"LabelOffice"_s, QString(), QRect(40, 27, 320, 18));
+    // In the title band, right of the title and left of the close image.
+    m_office = addLabel(u"LabelOffice"_s, QString(), QRect(140, 5, width() - 140 - 36, 22));
     m_office->setTextFormat(Qt::PlainText);
+    m_office->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_office->setStyleSheet(u"color: white;"_s);
     m_office->setAccessibleName(u"新增到"_s);
 
     const int labelX = 40, fieldX = 112, fieldW = 200, rowH = 24;
@@ -135,7 +138,10 @@ bool EditorPanel::sexChosen() const
 
 void EditorPanel::setOffice(const QString &officeName)
 {
-    m_office->setText(EditorMessages::addingTo(officeName));
+    // A long name is cut to the band; the tooltip holds it whole.
+    const QString full = EditorMessages::addingTo(officeName);
+    m_office->setText(m_office->fontMetrics().elidedText(full, Qt::ElideRight, m_office->width()));
+    m_office->setToolTip(full);
 }
 
 bool EditorPanel::hasTypedInput() const
