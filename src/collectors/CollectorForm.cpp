@@ -668,7 +668,7 @@ void CollectorForm::exportClicked()
         return;
     const QString officeName = office->name.isEmpty() ? office->code : office->name;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     const QString suggested = QDir(folder).filePath(FormMessages::exportFileName(officeName, QDate::currentDate()));
     QString filter = FormMessages::xlsxFilter;
@@ -679,6 +679,9 @@ void CollectorForm::exportClicked()
                                                                &filter);
     if (path.isEmpty())
         return;
+    // A name typed without an ending gets the one of the chosen file type.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter == FormMessages::csvFilter ? u".csv"_s : u".xlsx"_s;
     const QString problem = exportOffice({office->code, officeName}, path);
     if (!problem.isNull()) {
         inform(FormMessages::exportFailed(problem));
