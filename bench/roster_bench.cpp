@@ -6,13 +6,13 @@
 #include "BenchDatabase.h"
 #include "BenchTools.h"
 
-#include "db/Database.h"
 #include "collectors/RosterExport.h"
 #include "collectors/RosterPrint.h"
 #include "collectors/RosterQueries.h"
+#include "db/Database.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>

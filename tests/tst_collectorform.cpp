@@ -1,56 +1,56 @@
 #include "DatabaseTestAccess.h"
-#include "collectors/CollectorForm.h"
-#include "collectors/SearchWindow.h"
-#include "ui/BusyFeedback.h"
-#include "db/BusyScope.h"
-#include "db/Database.h"
-#include "collectors/CollectorGrid.h"
-#include "collectors/CollectorGridModel.h"
-#include "mainwindow/MainWindow.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
-#include "session/Session.h"
-#include "session/ProgramSettings.h"
 #include "TestDatabase.h"
+#include "collectors/CollectorForm.h"
+#include "collectors/CollectorGrid.h"
+#include "collectors/CollectorGridModel.h"
+#include "collectors/SearchWindow.h"
+#include "db/BusyScope.h"
+#include "db/Database.h"
+#include "mainwindow/MainWindow.h"
+#include "session/ProgramSettings.h"
+#include "session/Session.h"
+#include "ui/BusyFeedback.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QSqlDriver>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QCheckBox>
-#include <QHeaderView>
-#include <QSqlDriver>
-#include <QFile>
-#include <QGuiApplication>
-#include <QCursor>
-#include <QScrollBar>
-#include <QClipboard>
 #include <QTest>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QSet>
 #include <QTimer>
-#include <QDir>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
-#include <thread>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -908,16 +908,16 @@ void TestCollectorForm::doubleClickOpensEditor_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("fields"); // Text1(0..3)
-    QTest::addColumn<QString>("sex"); // the option shown, empty for neither
+    QTest::addColumn<QString>("sex");        // the option shown, empty for neither
 
-    QTest::newRow("man, on the name") << 0 << 2
-                                      << QStringList{u"0001"_s, u"张三"_s, u"11010519491231002X"_s, u"pw1"_s} << u"男"_s;
+    QTest::newRow("man, on the name") << 0 << 2 << QStringList{u"0001"_s, u"张三"_s, u"11010519491231002X"_s, u"pw1"_s}
+                                      << u"男"_s;
     QTest::newRow("woman, on the index") << 1 << 0 << QStringList{u"0002"_s, u"李四"_s, QString(), QString()}
                                          << u"女"_s;
-    QTest::newRow("no sex shows neither") << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s}
-                                          << QString();
-    QTest::newRow("lower-case m shows 女") << 3 << 1 << QStringList{u"0004"_s, u"钱七"_s, QString(), QString()}
-                                           << u"女"_s;
+    QTest::newRow("no sex shows neither")
+        << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s} << QString();
+    QTest::newRow("lower-case m shows 女")
+        << 3 << 1 << QStringList{u"0004"_s, u"钱七"_s, QString(), QString()} << u"女"_s;
 }
 
 void TestCollectorForm::doubleClickOpensEditor()
@@ -1093,8 +1093,10 @@ void TestCollectorForm::addSavesNewCollectorAsLastRow()
     m_boxes->answers = {true};
     QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
 
-    QCOMPARE(shown(), (QStringList{ask(u"身份证号码【32010619851115201X】对应的性别是【男】，与选择的【女】不一致，仍要保存吗？"_s),
-                                   tell(u"POS机收费员已保存！"_s)}));
+    QCOMPARE(
+        shown(),
+        (QStringList{ask(u"身份证号码【32010619851115201X】对应的性别是【男】，与选择的【女】不一致，仍要保存吗？"_s),
+                     tell(u"POS机收费员已保存！"_s)}));
     const QStringList added = m_db->rows(u"SELECT ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人"
                                          u" FROM 临停收费员 WHERE ID > 5"_s);
     QCOMPARE(added.size(), 1);
@@ -1804,8 +1806,8 @@ void TestCollectorForm::sexAndIdNumberAgree_data()
     QTest::newRow("agree: no question") << female << u"女"_s << QStringList() << QString() << u"F"_s;
     QTest::newRow("disagree, yes saves") << female << u"男"_s << QStringList{u"yes"_s}
                                          << ask.arg(female, u"女"_s, u"男"_s) << u"M"_s;
-    QTest::newRow("disagree, no stores nothing") << male << u"女"_s << QStringList{u"no"_s}
-                                                 << ask.arg(male, u"男"_s, u"女"_s) << QString();
+    QTest::newRow("disagree, no stores nothing")
+        << male << u"女"_s << QStringList{u"no"_s} << ask.arg(male, u"男"_s, u"女"_s) << QString();
 }
 
 void TestCollectorForm::sexAndIdNumberAgree()
@@ -2101,7 +2103,8 @@ void TestCollectorForm::duplicateQuestionOnlyForANewNumber()
 
     QStringList expected;
     if (asks)
-        expected << ask(u"身份证号码【11010519491231002X】已登记为【东区管理处】收费员【"_s + longName.left(199) + u"…】（账号0001），仍要保存吗？"_s);
+        expected << ask(u"身份证号码【11010519491231002X】已登记为【东区管理处】收费员【"_s + longName.left(199)
+                        + u"…】（账号0001），仍要保存吗？"_s);
     expected << tell(u"POS机收费员已保存！"_s);
     QCOMPARE(shown(), expected);
 }
@@ -2114,18 +2117,18 @@ class FifoWatchdog
 public:
     FifoWatchdog(const QByteArray &path, std::chrono::milliseconds patience)
         : m_thread([this, path, patience] {
-              const auto until = std::chrono::steady_clock::now() + patience;
-              while (!m_done && std::chrono::steady_clock::now() < until)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              while (!m_done) {
-                  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-                  if (fd >= 0) {
-                      m_freed = true;
-                      ::close(fd);
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              }
-          })
+            const auto until = std::chrono::steady_clock::now() + patience;
+            while (!m_done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (!m_done) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    m_freed = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
     {
     }
     ~FifoWatchdog() { stop(); }

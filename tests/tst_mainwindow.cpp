@@ -1,15 +1,15 @@
 // The main window: caption and menus, the exit question, signing out to
 // switch user and the workspace background. The banner tiling and the
 // centring of child windows, which need no window, are in tst_layout.
-#include "mainwindow/BackgroundPicture.h"
-#include "signin/LoginDialog.h"
-#include "mainwindow/MainWindow.h"
-#include "mainwindow/BannerStrip.h"
-#include "collectors/SearchWindow.h"
 #include "ScriptedMessageBoxes.h"
-#include "session/Session.h"
 #include "SessionValues.h"
 #include "TestDatabase.h"
+#include "collectors/SearchWindow.h"
+#include "mainwindow/BackgroundPicture.h"
+#include "mainwindow/BannerStrip.h"
+#include "mainwindow/MainWindow.h"
+#include "session/Session.h"
+#include "signin/LoginDialog.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,9 +21,9 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>

@@ -21,24 +21,24 @@
 
 #include "collectors/RosterExport.h"
 #include "collectors/RosterPrint.h"
+#include "collectors/RosterQueries.h"
 #include "collectors/RosterXlsx.h"
 #include "session/MessageBoxes.h"
-#include "collectors/RosterQueries.h"
 #include "session/ProgramSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QDir>
-#include <QFileInfo>
-#include <QFileDialog>
-#include <QLabel>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -672,11 +672,11 @@ void CollectorForm::exportClicked()
         folder = QDir::homePath();
     const QString suggested = QDir(folder).filePath(FormMessages::exportFileName(officeName, QDate::currentDate()));
     QString filter = FormMessages::xlsxFilter;
-    QString path = m_exportPath ? m_exportPath()
-                                : QFileDialog::getSaveFileName(this, FormMessages::exportCaption, suggested,
-                                                               FormMessages::xlsxFilter + u";;"_s
-                                                                   + FormMessages::csvFilter,
-                                                               &filter);
+    QString path
+        = m_exportPath
+              ? m_exportPath()
+              : QFileDialog::getSaveFileName(this, FormMessages::exportCaption, suggested,
+                                             FormMessages::xlsxFilter + u";;"_s + FormMessages::csvFilter, &filter);
     if (path.isEmpty())
         return;
     // A name typed without an ending gets the one of the chosen file type.

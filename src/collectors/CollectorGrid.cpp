@@ -24,7 +24,8 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         if (!(option->state & QStyle::State_Enabled) && option->widget)
-            option->palette.setBrush(QPalette::Text, option->widget->palette().brush(QPalette::Disabled, QPalette::Text));
+            option->palette.setBrush(QPalette::Text,
+                                     option->widget->palette().brush(QPalette::Disabled, QPalette::Text));
     }
 };
 

@@ -37,7 +37,8 @@ inline const QString xlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 inline const QString csvFilter = QStringLiteral("CSV 文件 (*.csv)");
 inline QString exportFileName(const QString &officeName, const QDate &date)
 {
-    return officeName + QStringLiteral("收费员名单-") + date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
+    return officeName + QStringLiteral("收费员名单-") + date.toString(QStringLiteral("yyyyMMdd"))
+           + QStringLiteral(".xlsx");
 }
 inline QString printedToPdf(const QString &path)
 {
@@ -73,8 +74,7 @@ inline QString alreadyTerminated(const QString &account, const QString &name)
     return QStringLiteral("账号【") + elideForMessage(account) + u' ' + elideForMessage(name)
            + QStringLiteral("】已被终止，无需重置口令！");
 }
-inline const QString databaseBusy =
-    QStringLiteral("数据库正忙（其他用户正在修改），本次操作未完成，请稍后重试。");
+inline const QString databaseBusy = QStringLiteral("数据库正忙（其他用户正在修改），本次操作未完成，请稍后重试。");
 inline QString error(const DbError &e)
 {
     // The program's own advice (a time-out, a lost link) needs no number.

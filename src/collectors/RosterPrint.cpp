@@ -46,8 +46,8 @@ struct PrintColumn
     QString heading;
     int share;
 };
-const PrintColumn printColumns[] = {{u"序"_s, 6},     {u"账号"_s, 8},  {u"姓名"_s, 16},     {u"身份证"_s, 21},
-                                    {u"性别"_s, 6},   {u"状态"_s, 8},  {u"终止日期"_s, 18}, {u"终止人"_s, 17}};
+const PrintColumn printColumns[] = {{u"序"_s, 6},   {u"账号"_s, 8}, {u"姓名"_s, 16},     {u"身份证"_s, 21},
+                                    {u"性别"_s, 6}, {u"状态"_s, 8}, {u"终止日期"_s, 18}, {u"终止人"_s, 17}};
 constexpr int printColumnCount = int(std::size(printColumns));
 
 QStringList rowTexts(const RosterLine &row, qsizetype index)
@@ -183,7 +183,8 @@ int RosterPrint::render(QPagedPaintDevice *device, const Roster &roster)
             top += headingHeight;
             painter.setFont(base);
             const qsizetype first = pageStarts[size_t(page)];
-            const qsizetype last = page + 1 < int(pageStarts.size()) ? pageStarts[size_t(page) + 1] : roster.rows.size();
+            const qsizetype last
+                = page + 1 < int(pageStarts.size()) ? pageStarts[size_t(page) + 1] : roster.rows.size();
             for (qsizetype i = first; i < last; ++i) {
                 table.drawRow(painter, top, heights[size_t(i)], rowTexts(roster.rows.at(i), i), false);
                 top += heights[size_t(i)];

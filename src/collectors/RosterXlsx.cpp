@@ -59,8 +59,8 @@ QStringList RosterXlsx::headings(bool withPassword)
     return out;
 }
 
-bool RosterXlsx::write(const QString &path, const QString &officeName, const QList<RosterLine> &rows,
-                       bool withPassword, QString *error)
+bool RosterXlsx::write(const QString &path, const QString &officeName, const QList<RosterLine> &rows, bool withPassword,
+                       QString *error)
 {
     // The library writes to a file of its own and keeps its temporary files
     // beside it; the result is then put in place in one piece.
@@ -116,7 +116,9 @@ bool RosterXlsx::write(const QString &path, const QString &officeName, const QLi
     for (int column = 0; column < int(widths.size()); ++column) {
         const bool isText = column == 1 || column == 3 || column == passwordColumn;
         worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), widths[column] + 2.0,
-                             column == dateColumn ? moment : isText ? text : nullptr);
+                             column == dateColumn ? moment
+                             : isText             ? text
+                                                  : nullptr);
     }
     worksheet_freeze_panes(sheet, 1, 0);
 

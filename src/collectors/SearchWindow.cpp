@@ -2,6 +2,7 @@
 
 #include "collectors/RosterQueries.h"
 #include "collectors/SearchResultModel.h"
+#include "session/MessageText.h"
 #include "session/TrimBlanks.h"
 
 #include <QHeaderView>
@@ -119,7 +120,7 @@ void SearchWindow::search()
     if (outcome != ReadOutcome::Complete) {
         // A failed search is tried again when asked for the same text.
         m_lastSearched = QString();
-        m_status->setText(u"查找失败：%1"_s.arg(error.description));
+        m_status->setText(u"查找失败：%1"_s.arg(elideForMessage(error.description)));
         return;
     }
     m_lastSearched = wanted;

@@ -1,9 +1,5 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/BackgroundPicture.h"
-#include "mainwindow/BannerStrip.h"
-#include "mainwindow/MenuBarKeys.h"
-#include "ui/Resources.h"
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorStore.h"
 #include "collectors/CollectorWindow.h"
@@ -11,11 +7,15 @@
 #include "collectors/RosterQueries.h"
 #include "collectors/SearchWindow.h"
 #include "db/Database.h"
+#include "mainwindow/BackgroundPicture.h"
+#include "mainwindow/BannerStrip.h"
+#include "mainwindow/MenuBarKeys.h"
 #include "session/MessageBoxes.h"
 #include "session/ProgramEnd.h"
 #include "session/ProgramSettings.h"
 #include "session/Session.h"
 #include "signin/LoginDialog.h"
+#include "ui/Resources.h"
 
 #include <QApplication>
 #include <QCloseEvent>
