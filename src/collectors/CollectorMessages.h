@@ -23,10 +23,6 @@ inline const QString maybeSaved = QStringLiteral("可能已保存，请刷新后
 inline const QString closePanelFirst = QStringLiteral("请先关闭正在编辑的面板！");
 inline const QString notInLists = QStringLiteral("该收费员所在的部门或管理处不在您可选择的列表中！");
 
-inline QString exported(const QString &path)
-{
-    return QStringLiteral("已导出到：") + elideForMessage(path);
-}
 inline QString exportedCollectors(int count, const QString &path)
 {
     return QStringLiteral("已导出 %1 名收费员：").arg(count) + elideForMessage(path);
