@@ -2266,9 +2266,21 @@ void TestCollectorForm::gridFilters()
         return;
     // The action cell of the last row shown acts on that collector.
     const int last = int(names.size()) - 1;
-    m_boxes->answers = {false};
+    m_boxes->answers = {true};
     clickCell(last, 6);
-    QCOMPARE(m_boxes->shown.last().text, u"您确定要终止【"_s + names.last() + u"】的POS机收费资格吗？"_s);
+    QCOMPARE(m_boxes->shown.at(m_boxes->shown.size() - 2).text,
+             u"您确定要终止【"_s + names.last() + u"】的POS机收费资格吗？"_s);
+    QCOMPARE(shown().last(), tell(u"终止收费人员成功！"_s));
+    // 只看在岗 hides the terminated collector at once; the status bar speaks
+    // of the row that is current now.
+    if (onlyActive) {
+        QCOMPARE(grid()->model()->rowCount(), last);
+        QVERIFY(grid()->currentIndex().isValid());
+        QCOMPARE(w<QLabel>(u"StatusBar1.Panel7"_s)->text(), QString());
+    } else {
+        QCOMPARE(cell(last, 6), u"恢复"_s);
+    }
+    QCOMPARE(w<QLabel>(u"StatusBar1.Totals"_s)->text(), u"共 4 人，在岗 2 人"_s);
 }
 
 void TestCollectorForm::enterPressesTheFocusedButton()

@@ -40,6 +40,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -465,8 +467,17 @@ void CollectorForm::gridClicked(int row, int column)
             const QDateTime now = QDateTime::currentDateTime();
             const QString byWhom = currentSession().EmployeeName;
             if (confirm(FormMessages::askTerminate(collector.name))
-                && reportWrite(m_store.terminate(collector, byWhom, now, &error), error, FormMessages::terminated))
+                && reportWrite(m_store.terminate(collector, byWhom, now, &error), error, FormMessages::terminated)) {
                 m_model->setTerminated(row, true, now, byWhom);
+                if (m_onlyActive->isChecked()) {
+                    // 只看在岗: the terminated collector leaves the list; the
+                    // row that takes its place is current.
+                    m_model->refilter();
+                    if (m_model->rowCount() > 0)
+                        makeCurrent(std::min(row, m_model->rowCount() - 1));
+                    return;
+                }
+            }
         } else if (confirm(FormMessages::askRestore(collector.name))
                    && reportWrite(m_store.restore(collector, &error), error, FormMessages::restored)) {
             m_model->setTerminated(row, false);

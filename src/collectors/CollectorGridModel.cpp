@@ -150,6 +150,13 @@ void CollectorGridModel::setFilter(bool onlyActive, const QString &text)
     endResetModel();
 }
 
+void CollectorGridModel::refilter()
+{
+    beginResetModel();
+    applyFilter();
+    endResetModel();
+}
+
 bool CollectorGridModel::passesFilter(const Collector &c) const
 {
     if (m_onlyActive && c.terminated)

@@ -41,6 +41,8 @@ public:
     // account, name or identity number contains `text`. Empty shows all.
     void setFilter(bool onlyActive, const QString &text);
     bool onlyActive() const { return m_onlyActive; }
+    // Applies the filter again, after a row changed (a terminate hides it).
+    void refilter();
     QString filterText() const { return m_filterText; }
 
     // The text of a cell as the grid shows it.
