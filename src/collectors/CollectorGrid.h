@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class CollectorGridModel;
 
 // The collector grid: a heading row, the index column drawn like a heading,
@@ -27,6 +29,10 @@ public:
     // lines of their own, as spreadsheets paste it.
     QString selectedText() const;
 
+    // Runs a change that resets the rows (a sort, a filter) and keeps the
+    // same collector current and highlighted when it is still listed.
+    void keepingCurrentCollector(const std::function<void()> &change);
+
 signals:
     void cellClicked(int row, int column);
     void cellDoubleClicked(int row, int column);
@@ -36,6 +42,7 @@ protected:
 
 private:
     void sizeColumnsToHeadings();
+    void markRow(int row);
 
     CollectorGridModel *m_model;
 };

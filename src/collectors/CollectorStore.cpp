@@ -32,9 +32,10 @@ QString localMoment(const QDateTime &when)
 // SQL Server chose the statement as a deadlock victim and rolled it back.
 constexpr qint64 deadlockVictim = 1205;
 
-QString sexCode(const CollectorInput &input)
+// "M", "F", or NULL when the editor had no sex chosen.
+QVariant sexCode(const CollectorInput &input)
 {
-    return input.male ? u"M"_s : u"F"_s;
+    return input.sexValue();
 }
 
 } // namespace
