@@ -30,3 +30,9 @@ QMap<QString, QString> readSuiteDbConfig(const QStringList &keys);
 // The text after "=" of `key` in `section` of an INI file's text, trimmed;
 // nothing when the file has no such line.
 std::optional<QString> iniLineText(const QByteArray &fileText, const QString &section, const QString &key);
+
+// The program's own settings (where the user left off): on Linux the INI
+// file ${XDG_CONFIG_HOME:-~/.config}/Parquell/Parquell.conf, on Windows the
+// user's registry area. nullptr when the file exists but is not a regular
+// file (reading a FIFO would hang start-up).
+std::unique_ptr<QSettings> openProgramSettings();
