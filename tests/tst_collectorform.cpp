@@ -1,3 +1,4 @@
+#include "TestSettings.h"
 #include "DatabaseTestAccess.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
@@ -47,12 +48,15 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <thread>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -282,6 +286,7 @@ void TestCollectorForm::initTestCase()
 {
     // The program's own settings (the place listed last) stay in the test.
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    isolateUserRegistry(); // Windows: settings of this process's own
 }
 
 void TestCollectorForm::init()
@@ -2119,6 +2124,7 @@ void TestCollectorForm::duplicateQuestionOnlyForANewNumber()
     QCOMPARE(shown(), expected);
 }
 
+#ifndef Q_OS_WIN
 namespace {
 // Opens a FIFO for writing once its reader has waited `patience`: a reader
 // blocked on it is set free, and the test knows it had to.
@@ -2156,9 +2162,13 @@ private:
     std::thread m_thread;
 };
 } // namespace
+#endif
 
 void TestCollectorForm::settingsThatAreNoFileAreNotRead()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the program's settings are registry values, not a file");
+#else
     const QString folder = m_config.filePath(u"Parquell"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString conf = folder + u"/Parquell.conf"_s;
@@ -2180,6 +2190,7 @@ void TestCollectorForm::settingsThatAreNoFileAreNotRead()
     QFile::remove(conf);
     QVERIFY2(!hung, "start-up read the FIFO and waited for a writer");
     QCOMPARE(shown(), QStringList());
+#endif
 }
 
 void TestCollectorForm::lockedDatabaseSaysSo()

@@ -422,6 +422,9 @@ void TestDatabaseCheck::checkOfASilentServerEnds()
 
 void TestDatabaseCheck::checkBlanksItsPassword()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: other users cannot read a process's command line; nothing is blanked there");
+#else
     // A server that keeps the check waiting long enough to look at the
     // process list meanwhile.
     TestDatabase db(collectors, TestDatabase::Texts::BlanksIgnored);
@@ -444,6 +447,7 @@ void TestDatabaseCheck::checkBlanksItsPassword()
     program.waitForFinished();
     QVERIFY(blanked);
     QVERIFY2(!shown.contains(WireModel::password.toUtf8()) && !shown.contains("Provider="), shown.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseCheck)

@@ -1,6 +1,7 @@
 // Platform differences behind plain functions: the ODBC driver choice, the
 // raw command line, options against hand-offs, the settings store's place,
 // message values, and the password on the process list.
+#include "TestSettings.h"
 #include "session/CommandLineMode.h"
 #include "session/DatabaseConnector.h"
 #include "ScriptedMessageBoxes.h"
@@ -64,6 +65,7 @@ void TestPlatform::initTestCase()
 {
     QVERIFY(m_config.isValid() && m_system.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    isolateUserRegistry(); // Windows: settings of this process's own
     qunsetenv("PARQUELL_CONNECTION");
     // Machine-wide settings of this test live here instead of /etc/xdg.
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, m_system.path());

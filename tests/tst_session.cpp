@@ -66,6 +66,7 @@ void TestSession::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    isolateUserRegistry(); // Windows: settings of this process's own
 }
 
 void TestSession::init()
