@@ -1,17 +1,17 @@
-#include "ui/BusyFeedback.h"
-#include "ui/DialogMessageBoxes.h"
+#include "db/DatabaseCheck.h"
 #include "mainwindow/MainWindow.h"
-#include "ui/UiFont.h"
 #include "parquell_version.h"
 #include "session/CommandLineMode.h"
-#include "db/DatabaseCheck.h"
 #include "session/DbSettings.h"
 #include "session/HandOffIntake.h"
-#include "session/platform/CommandLineSecret.h"
 #include "session/StartUp.h"
+#include "session/platform/CommandLineSecret.h"
 #include "session/platform/ParentConsole.h"
 #include "session/platform/RawCommandLine.h"
 #include "signin/LoginDialog.h"
+#include "ui/BusyFeedback.h"
+#include "ui/DialogMessageBoxes.h"
+#include "ui/UiFont.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

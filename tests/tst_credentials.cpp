@@ -1,12 +1,12 @@
 // The credential check behind the sign-in dialog: user name and password
 // against the employee records, and the posts the employee currently holds.
-#include "TestSettings.h"
-#include "signin/CredentialCheck.h"
 #include "ScriptedMessageBoxes.h"
-#include "session/Session.h"
 #include "SessionValues.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
+#include "TestSettings.h"
+#include "session/Session.h"
+#include "signin/CredentialCheck.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,13 +1,13 @@
 // The sign-in dialog: its controls, the keyboard, the messages of the
 // credential check, the choice of a post and the switch-user mode.
-#include "TestSettings.h"
-#include "signin/LoginDialog.h"
-#include "mainwindow/MainWindow.h"
 #include "ScriptedMessageBoxes.h"
-#include "session/Session.h"
 #include "SessionValues.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
+#include "TestSettings.h"
+#include "mainwindow/MainWindow.h"
+#include "session/Session.h"
+#include "signin/LoginDialog.h"
 
 #include <QApplication>
 #include <QLabel>

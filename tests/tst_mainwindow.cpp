@@ -1,10 +1,10 @@
 // The main window: caption and menus, the exit question, signing out to
 // switch user and the workspace background. The banner tiling and the
 // centring of child windows, which need no window, are in tst_layout.
-#include "TestSettings.h"
 #include "ScriptedMessageBoxes.h"
 #include "SessionValues.h"
 #include "TestDatabase.h"
+#include "TestSettings.h"
 #include "collectors/SearchWindow.h"
 #include "mainwindow/BackgroundPicture.h"
 #include "mainwindow/BannerStrip.h"

@@ -1,15 +1,15 @@
 // Platform differences behind plain functions: the ODBC driver choice, the
 // raw command line, options against hand-offs, the settings store's place,
 // message values, and the password on the process list.
-#include "TestSettings.h"
-#include "session/CommandLineMode.h"
-#include "session/DatabaseConnector.h"
 #include "ScriptedMessageBoxes.h"
 #include "SessionValues.h"
 #include "TestChecks.h"
+#include "TestSettings.h"
+#include "db/platform/OdbcDriverChoice.h"
+#include "session/CommandLineMode.h"
+#include "session/DatabaseConnector.h"
 #include "session/DbSettings.h"
 #include "session/MessageText.h"
-#include "db/platform/OdbcDriverChoice.h"
 #include "session/platform/RawCommandLine.h"
 #include "session/platform/SettingsLocation.h"
 

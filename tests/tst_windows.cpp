@@ -12,9 +12,9 @@
 #include "db/ConnectionString.h"
 #include "db/Database.h"
 #include "db/DatabaseCheck.h"
-#include "session/DbSettings.h"
 #include "db/platform/CodePage.h"
 #include "db/platform/OdbcDriverChoice.h"
+#include "session/DbSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,9 +44,9 @@ bool setRegistryText(HKEY root, const wchar_t *key, const QString &name, const Q
     if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
         return false;
     const std::wstring value = text.toStdWString();
-    const LSTATUS status =
-        RegSetValueExW(handle, name.toStdWString().c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
-                       DWORD((value.size() + 1) * sizeof(wchar_t)));
+    const LSTATUS status
+        = RegSetValueExW(handle, name.toStdWString().c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
+                         DWORD((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(handle);
     return status == ERROR_SUCCESS;
 }
@@ -65,7 +65,8 @@ QString probeIn(const QTemporaryDir &dir)
 {
     const QString folder = dir.filePath(u"Program Files 收费/Parquell"_s);
     const QString probe = QDir::toNativeSeparators(folder + u"/parquell_handoff_probe.exe"_s);
-    if (!QFile::exists(probe) && (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(PARQUELL_HANDOFF_PROBE), probe)))
+    if (!QFile::exists(probe)
+        && (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(PARQUELL_HANDOFF_PROBE), probe)))
         return {};
     return probe;
 }
@@ -142,7 +143,8 @@ void TestWindows::handOffFromWideCommandLine_data()
     QTest::addColumn<bool>("task");
     QTest::addColumn<QStringList>("arguments"); // as the options parser gets them
 
-    const QString handOff = SessionValues::handOffText() + u"【】Provider=SQLOLEDB.1;Password=x;Data Source='srv'【】x"_s;
+    const QString handOff
+        = SessionValues::handOffText() + u"【】Provider=SQLOLEDB.1;Password=x;Data Source='srv'【】x"_s;
     const auto quoted = ProgramPath::Quoted;
     QTest::newRow("chinese") << quoted << handOff << false << QStringList{handOff};
     QTest::newRow("tabs") << quoted << u"a\tb{}c【】Password=\t1【】x"_s << false
@@ -150,8 +152,8 @@ void TestWindows::handOffFromWideCommandLine_data()
     QTest::newRow("quotes") << quoted << u"\"1001{}张 伟\"【】Password=\"p w\"【】x"_s << false
                             << QStringList{u"1001{}张 伟【】Password=p w【】x"_s};
     QTest::newRow("trailing blanks") << quoted << u"a【】b【】c   "_s << false << QStringList{u"a【】b【】c"_s};
-    QTest::newRow("backslash before a quote") << quoted << u"a\\\"b【】c\\\\\" d【】x"_s << false
-                                              << QStringList{u"a\"b【】c\\ d【】x"_s};
+    QTest::newRow("backslash before a quote")
+        << quoted << u"a\\\"b【】c\\\\\" d【】x"_s << false << QStringList{u"a\"b【】c\\ d【】x"_s};
     QTest::newRow("starts with --, holds 【】") << quoted << u"--{}{}{}{}{}{}{}{}{}【】Provider=SQLite【】x"_s << false
                                                 << QStringList{u"--{}{}{}{}{}{}{}{}{}【】Provider=SQLite【】x"_s};
     QTest::newRow("option") << quoted << u"--check-database \"Provider=SQLite;Data Source=C:\\库 1.db\""_s << true
@@ -160,8 +162,8 @@ void TestWindows::handOffFromWideCommandLine_data()
     QTest::newRow("unquoted path, blanks in the hand-off")
         << ProgramPath::Unquoted << u"1001{}张 伟【】Password=a b【】x "_s << false
         << QStringList{u"1001{}张"_s, u"伟【】Password=a"_s, u"b【】x"_s};
-    QTest::newRow("unquoted path, option") << ProgramPath::Unquoted << u"--version"_s << true
-                                           << QStringList{u"--version"_s};
+    QTest::newRow("unquoted path, option")
+        << ProgramPath::Unquoted << u"--version"_s << true << QStringList{u"--version"_s};
 }
 
 void TestWindows::handOffFromWideCommandLine()
@@ -247,7 +249,8 @@ void TestWindows::odbcDriverFromHklm_data()
     const QString d18 = u"ODBC Driver 18 for SQL Server"_s, d17 = u"ODBC Driver 17 for SQL Server"_s;
     QTest::newRow("18 and 17") << QStringList{d17, d18} << d18;
     QTest::newRow("17") << QStringList{d17} << d17;
-    QTest::newRow("native client") << QStringList{u"SQL Server Native Client 11.0"_s} << u"SQL Server Native Client 11.0"_s;
+    QTest::newRow("native client") << QStringList{u"SQL Server Native Client 11.0"_s}
+                                   << u"SQL Server Native Client 11.0"_s;
     QTest::newRow("none of Microsoft's") << QStringList{u"FreeTDS"_s} << u"SQL Server"_s;
 }
 
@@ -259,9 +262,9 @@ void TestWindows::odbcDriverFromHklm()
     const std::wstring scratch = L"Software\\Parquell tests\\machine " + std::to_wstring(GetCurrentProcessId());
     HKEY machine = nullptr;
     RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
-    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine,
-                             nullptr),
-             LSTATUS(ERROR_SUCCESS));
+    QCOMPARE(
+        RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &machine, nullptr),
+        LSTATUS(ERROR_SUCCESS));
     for (const QString &name : registered)
         QVERIFY(setRegistryText(machine, driversKey, name, u"Installed"_s));
     const QByteArray named = qgetenv("PARQUELL_ODBC_DRIVER");
@@ -317,9 +320,10 @@ void TestWindows::codePages()
 void TestWindows::qodbcThroughFreeTds()
 {
     // The store's statements through the system's ODBC, FreeTDS and the model.
-    TestDatabase file(u"INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('010201', '东区一处', '0102');"
-                      u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('010201', '0427', '张三', 'M');"_s,
-                      TestDatabase::Texts::BlanksIgnored);
+    TestDatabase file(
+        u"INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('010201', '东区一处', '0102');"
+        u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('010201', '0427', '张三', 'M');"_s,
+        TestDatabase::Texts::BlanksIgnored);
     WireModel model(file.path(), {u"--error"_s, u"Update 临停收费员=8152+3621"_s});
     QVERIFY2(model.isListening(), qPrintable(model.problem()));
     DbError error;
@@ -330,7 +334,8 @@ void TestWindows::qodbcThroughFreeTds()
     QString account;
     QVERIFY_STORE(store.add(newCollector(u"欧阳娜娜"_s), &account, &error) == CollectorStore::AddOutcome::Added, error);
     QCOMPARE(collectorWithAccount(store, u"010201"_s, account).name.trimmed(), u"欧阳娜娜"_s);
-    QCOMPARE(file.scalar(u"SELECT 姓名 FROM 临停收费员 WHERE 登录账号 = '%1'"_s.arg(account)).toString(), u"欧阳娜娜"_s);
+    QCOMPARE(file.scalar(u"SELECT 姓名 FROM 临停收费员 WHERE 登录账号 = '%1'"_s.arg(account)).toString(),
+             u"欧阳娜娜"_s);
 
     // Of two errors the first is the one reported.
     const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);

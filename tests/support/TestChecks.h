@@ -20,10 +20,10 @@ QString describeStoreError(const DbError &error);
 bool runningUnderWine();
 
 // Marks the next check as one Wine fails (with the reason), and only there.
-#define PARQUELL_EXPECT_FAIL_UNDER_WINE(reason)                                                                        \
-    do {                                                                                                               \
-        if (runningUnderWine())                                                                                        \
-            QEXPECT_FAIL("", reason, Continue);                                                                        \
+#define PARQUELL_EXPECT_FAIL_UNDER_WINE(reason) \
+    do {                                        \
+        if (runningUnderWine())                 \
+            QEXPECT_FAIL("", reason, Continue); \
     } while (false)
 
 // What differs from the two notices of a failed connection (the driver's

@@ -57,8 +57,8 @@ bool writeSettings(const QMap<QString, QString> &values)
     isolateUserRegistry();
     // REG_SZ values in the key the suite's SaveSetting writes.
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\Tarnvale2011\\DBConfig", 0,
-                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\VB and VBA Program Settings\\Tarnvale2011\\DBConfig", 0, nullptr,
+                        0, KEY_SET_VALUE, nullptr, &key, nullptr)
         != ERROR_SUCCESS) {
         qWarning("cannot open the suite's settings key");
         return false;
@@ -67,9 +67,10 @@ bool writeSettings(const QMap<QString, QString> &values)
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const std::wstring text = it.value().toStdWString();
         written = written
-            && RegSetValueExW(key, it.key().toStdWString().c_str(), 0, REG_SZ,
-                              reinterpret_cast<const BYTE *>(text.c_str()), DWORD((text.size() + 1) * sizeof(wchar_t)))
-                == ERROR_SUCCESS;
+                  && RegSetValueExW(key, it.key().toStdWString().c_str(), 0, REG_SZ,
+                                    reinterpret_cast<const BYTE *>(text.c_str()),
+                                    DWORD((text.size() + 1) * sizeof(wchar_t)))
+                         == ERROR_SUCCESS;
     }
     RegCloseKey(key);
     if (!written)
@@ -79,7 +80,7 @@ bool writeSettings(const QMap<QString, QString> &values)
 
 #else
 
-void isolateUserRegistry() {}
+void isolateUserRegistry() { }
 
 void clearSettings()
 {

@@ -39,9 +39,8 @@ bool holdsOne(int codePage, QStringView character)
     BOOL usedDefault = FALSE;
     char buffer[16];
     const int written = WideCharToMultiByte(UINT(codePage), unicodeCoded ? 0 : WC_NO_BEST_FIT_CHARS,
-                                            reinterpret_cast<const wchar_t *>(character.utf16()),
-                                            int(character.size()), buffer, sizeof buffer, nullptr,
-                                            unicodeCoded ? nullptr : &usedDefault);
+                                            reinterpret_cast<const wchar_t *>(character.utf16()), int(character.size()),
+                                            buffer, sizeof buffer, nullptr, unicodeCoded ? nullptr : &usedDefault);
     return written > 0 && !usedDefault;
 #else
     iconv_t converter = iconv_open(iconvName(codePage).constData(), "UTF-16LE");
