@@ -43,6 +43,7 @@ public:
     void exitClicked();                         // Command5
 
     void exportClicked();                       // 导出
+    void importClicked();                       // 导入: opens "导入收费员"
     void printClicked();                        // 打印
 
     // Refills the grid for the selected office in ID order.
@@ -86,6 +87,7 @@ private:
     bool chooseDepartment(const QString &code);
     bool chooseOffice(const QString &code);
     void restorePlace();
+    void listImported();
     bool writeEditor(const CollectorInput &input);
     // The code of the office chosen in the list, none when nothing is chosen.
     std::optional<QString> selectedOfficeCode() const;
@@ -105,6 +107,7 @@ private:
     CollectorGrid *m_grid = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_export = nullptr;
+    QPushButton *m_import = nullptr;
     QPushButton *m_print = nullptr;
     QCheckBox *m_exportPassword = nullptr;
     QPushButton *m_exit = nullptr;
