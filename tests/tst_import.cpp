@@ -2,6 +2,7 @@
 // .xlsx written by openpyxl and by libxlsxwriter) and checking its rows as
 // the editor checks a collector.
 #include "TestDatabase.h"
+#include "WireModel.h"
 #include "collectors/ImportColumns.h"
 #include "collectors/ImportMessages.h"
 #include "collectors/ImportReader.h"
@@ -110,6 +111,7 @@ private slots:
     void rowVerdicts_data();
     void rowVerdicts();
     void checkingAgainFollowsTheList();
+    void whatTheServerCannotHold();
 
 private:
     QString m_python;
@@ -344,6 +346,31 @@ void TestImport::checkingAgainFollowsTheList()
     roster.setField(1, ImportRoster::Field::Name, u""_s);
     QCOMPARE(roster.verdict(1).text, u"收费员姓名是必填项！"_s);
     QCOMPARE(roster.importableCount(), 1);
+}
+
+// On SQL Server a text must fit its column in the database's code page: one
+// that does not would fail the whole insert it is sent in.
+void TestImport::whatTheServerCannotHold()
+{
+    const TestDatabase db(QString(), TestDatabase::Texts::BlanksIgnored);
+    const WireModel model(db.path());
+    if (!model.isListening())
+        QSKIP(qPrintable(u"the wire model did not start: "_s + model.problem()));
+    DbError error;
+    QVERIFY(Database::shared().open(model.connectionString(), &error));
+    ImportRoster roster(Database::shared(), u"0101"_s);
+    const qsizetype before = model.requestCount();
+    QCOMPARE(roster.load(ImportReader::fromPaste(u"欧阳娜娜\t\t\tabcdefghij0123456789\n"
+                                                 u"欧阳娜娜娜\n김민수\n李四\t\t\tabcdefghij01234567890\n"_s)),
+             QString());
+    QVERIFY(!roster.lookupError().isSet);
+    QCOMPARE(model.requestCount() - before, 1); // the widths; no number to look up
+    QStringList texts;
+    for (int i = 0; i < roster.size(); ++i)
+        texts << roster.verdict(i).text;
+    QCOMPARE(texts, (QStringList{u"可以导入"_s, ImportMessages::tooLong(u"姓名"_s, 8, false),
+                                 u"姓名中有数据库无法保存的字符“김”，请修改后再保存！"_s,
+                                 ImportMessages::tooLong(u"口令"_s, 20, false)}));
 }
 
 QTEST_GUILESS_MAIN(TestImport)

@@ -53,6 +53,13 @@ inline QString passwordTooLong(int limit)
 {
     return QStringLiteral("口令不能超过%1个字符").arg(limit);
 }
+inline QString tooLong(const QString &caption, int limit, bool characters)
+{
+    return characters ? QStringLiteral("%1超过数据库能保存的长度（最多%2个字）").arg(caption).arg(limit)
+                      : QStringLiteral("%1超过数据库能保存的长度（最多%2个字节，一个汉字占2个字节）")
+                            .arg(caption)
+                            .arg(limit);
+}
 inline QString duplicateInList(int firstRow)
 {
     return QStringLiteral("与第 %1 行身份证号码重复").arg(firstRow);

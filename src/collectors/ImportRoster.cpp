@@ -57,6 +57,12 @@ QString ImportRoster::load(const ImportTable &table)
     m_holders.clear();
     m_lookedUp.clear();
     m_lookupError = DbError();
+    if (!m_limitsRead) {
+        // A text too long for its column would fail the whole insert it is in.
+        m_limitsRead = TextLimits::read(m_db, u"临停收费员"_s, {u"姓名"_s, u"身份证"_s, u"登录口令"_s}, &m_limits,
+                                        &m_lookupError)
+                       == ReadOutcome::Complete;
+    }
     QStringList numbers;
     for (const ImportRow &row : std::as_const(m_rows))
         numbers << row.idNumber;
@@ -154,12 +160,20 @@ ImportVerdict ImportRoster::check(int i, const QHash<QString, int> &firstWithNum
         return refuse(ImportMessages::badSex);
     if (trimBlanks(row.password).size() > passwordLimit)
         return refuse(ImportMessages::passwordTooLong(passwordLimit));
-    const std::pair<QString, QString> texts[]
-        = {{u"姓名"_s, row.name}, {u"身份证"_s, row.idNumber}, {u"口令"_s, row.password}};
-    for (const auto &[caption, text] : texts) {
+    struct Stored
+    {
+        QString caption, column, text;
+    };
+    const Stored texts[] = {{u"姓名"_s, u"姓名"_s, row.name},
+                            {u"身份证"_s, u"身份证"_s, trimBlanks(row.idNumber)},
+                            {u"口令"_s, u"登录口令"_s, trimBlanks(row.password)}};
+    for (const Stored &stored : texts) {
         QString missing;
-        if (!m_db.canStore(text, &missing))
-            return refuse(EditorMessages::unstorable(caption, missing));
+        if (!m_db.canStore(stored.text, &missing))
+            return refuse(EditorMessages::unstorable(stored.caption, missing));
+        const TextLimit limit = m_limits.value(stored.column);
+        if (!TextLimits::fits(m_db, limit, stored.text))
+            return refuse(ImportMessages::tooLong(stored.caption, limit.length, limit.unicode));
     }
     const QString key = RosterQueries::idNumberKey(row.idNumber);
     if (!key.isEmpty() && firstWithNumber.value(key, i) != i)

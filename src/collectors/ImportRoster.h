@@ -3,6 +3,7 @@
 #include "collectors/CollectorStore.h"
 #include "collectors/ImportColumns.h"
 #include "collectors/RosterQueries.h"
+#include "db/TextLimits.h"
 
 #include <QHash>
 #include <QList>
@@ -45,7 +46,8 @@ public:
     void setChecked(int i, bool checked);
     // Rows that are checked and may be imported.
     int importableCount() const;
-    // The read of registered numbers failed: their warnings are missing.
+    // The read of registered numbers or of the columns' widths failed: their
+    // warnings or checks are missing.
     const DbError &lookupError() const { return m_lookupError; }
 
     // Adds every checked row that may be imported; the others stay NotAdded.
@@ -71,6 +73,8 @@ private:
     QList<ImportVerdict> m_verdicts;
     QList<Status> m_status;
     QStringList m_accounts;
+    QHash<QString, TextLimit> m_limits; // by column
+    bool m_limitsRead = false;
     QHash<QString, IdNumberHolder> m_holders; // by number key
     QSet<QString> m_lookedUp;                 // number keys read from the database
     DbError m_lookupError;
