@@ -7,6 +7,8 @@ packages=(
     build-essential cmake clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc
     libsqlite3-dev sqlite3
+    libminizip-dev pkg-config
+    python3-openpyxl libxlsxwriter-dev
     tdsodbc unixodbc unixodbc-dev python3
     fonts-wqy-microhei qt6-translations-l10n
     xvfb xauth imagemagick poppler-utils
