@@ -97,12 +97,12 @@ void CollectorForm::buildGridAndButtons()
     m_add = new QPushButton(u"新增"_s, this);
     m_add->setObjectName(u"Command1"_s);
     m_add->setGeometry(twipsRect(5280, 7695, 1365, 345));
-    m_export = new QPushButton(u"导出"_s, this);
-    m_export->setObjectName(u"CommandExport"_s);
-    m_export->setGeometry(twipsRect(6800, 7695, 1365, 345));
     m_import = new QPushButton(u"导入"_s, this);
     m_import->setObjectName(u"CommandImport"_s);
-    m_import->setGeometry(twipsRect(8250, 7695, 1365, 345));
+    m_import->setGeometry(twipsRect(6800, 7695, 1365, 345));
+    m_export = new QPushButton(u"导出"_s, this);
+    m_export->setObjectName(u"CommandExport"_s);
+    m_export->setGeometry(twipsRect(8250, 7695, 1365, 345));
     m_exportPassword = new QCheckBox(u"含口令"_s, this);
     m_exportPassword->setObjectName(u"CheckExportPassword"_s);
     m_exportPassword->setGeometry(twipsRect(9700, 7710, 1200, 315));

@@ -73,7 +73,9 @@ ImportDialog::ImportDialog(CollectorStore &store, const CodeAndName &office, QWi
     m_export->setObjectName(u"CommandExportImported"_s);
     m_close = new QPushButton(u"取消"_s, this);
     m_close->setObjectName(u"CommandCloseImport"_s);
-    m_import->setDefault(true);
+    // Enter in the grid ends a cell's edit; it never imports or closes.
+    for (QPushButton *button : {m_paste, m_openFile, m_import, m_export, m_close})
+        button->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_paste);
