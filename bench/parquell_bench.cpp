@@ -1,6 +1,7 @@
 // Measures what each user action costs against its floor, on generated SQLite
 // databases. Prints one line per figure, "name: value (goal)", then a summary.
 // Ratios are taken within one run, since absolute times vary between machines.
+#include "DatabaseTestAccess.h"
 #include "BenchDatabase.h"
 #include "BenchTools.h"
 #include "WireModel.h"
@@ -126,7 +127,7 @@ void gridTenThousand(const QString &path)
             grid->viewport()->repaint();
         });
         bare << timeMs([&] {
-            QSqlQuery query(Database::shared().connection());
+            QSqlQuery query(DatabaseTestAccess::sqliteConnection(Database::shared()));
             query.setForwardOnly(true);
             query.prepare(u"Select * From 临停收费员 Where 管理处 = ?"_s);
             query.addBindValue(u"0102"_s);
@@ -339,11 +340,11 @@ void importTwoHundred(const QString &dir)
                    << rows.at(i).sex << rows.at(i).password;
     }
     // Prepared once, as the store keeps its statements prepared.
-    QSqlQuery bare(Database::shared().connection());
+    QSqlQuery bare(DatabaseTestAccess::sqliteConnection(Database::shared()));
     bare.prepare(bareSql);
-    QSqlQuery begin(Database::shared().connection());
+    QSqlQuery begin(DatabaseTestAccess::sqliteConnection(Database::shared()));
     begin.prepare(u"BEGIN IMMEDIATE"_s);
-    QSqlQuery commit(Database::shared().connection());
+    QSqlQuery commit(DatabaseTestAccess::sqliteConnection(Database::shared()));
     commit.prepare(u"COMMIT"_s);
     auto bareInsert = [&] {
         begin.exec();

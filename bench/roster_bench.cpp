@@ -2,6 +2,7 @@
 // databases: a search over 9,999 collectors, and exporting an office of
 // 10,000 collectors to CSV, each against the bare query that reads the same
 // rows. Prints "name: value (goal)" lines; exits 1 when a goal is missed.
+#include "DatabaseTestAccess.h"
 #include "BenchDatabase.h"
 #include "BenchTools.h"
 
@@ -43,7 +44,7 @@ void report(const QString &name, double ratio, double actionMs, double bareMs, c
 // every column of every row without keeping anything: the floor.
 void bareQuery(const QString &sql, const QVariantList &values, int columns)
 {
-    QSqlQuery query(Database::shared().connection());
+    QSqlQuery query(DatabaseTestAccess::sqliteConnection(Database::shared()));
     query.setForwardOnly(true);
     query.prepare(sql);
     for (const QVariant &value : values)
@@ -82,7 +83,7 @@ void searchRatio(const QString &dir)
     // "12" starts 111 accounts and sits inside as many names and identity
     // numbers: the whole table is scanned and 200 rows come back.
     const QString text = u"12"_s;
-    const QString pattern = RosterQueries::escapeLike(text);
+    const QString pattern = SqlDialect::escapeLike(text);
     const QString sql =
         u"Select o.对应部门代号, d.职能部门名称, o.GYD_DH, o.Gyd_name, c.ID, c.登录账号, c.姓名, c.身份证, c.性别,"
         u" c.终止日期, c.终止人"

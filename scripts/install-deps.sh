@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     libminizip-dev pkg-config
     python3-openpyxl libxlsxwriter-dev
-    tdsodbc unixodbc unixodbc-dev python3
+    tdsodbc unixodbc unixodbc-dev python3 openssl
     fonts-wqy-microhei qt6-translations-l10n
     xvfb xauth imagemagick poppler-utils
     dpkg-dev file

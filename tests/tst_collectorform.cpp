@@ -1,3 +1,4 @@
+#include "DatabaseTestAccess.h"
 #include "collectors/CollectorForm.h"
 #include "collectors/SearchWindow.h"
 #include "ui/BusyFeedback.h"
@@ -1444,7 +1445,7 @@ void TestCollectorForm::waitShowsCursorAndText()
 
     // Another workstation holds the write lock when the save starts.
     m_db->run(u"BEGIN IMMEDIATE"_s);
-    const QVariant handle = Database::shared().connection().driver()->handle();
+    const QVariant handle = DatabaseTestAccess::sqliteConnection(Database::shared()).driver()->handle();
     sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
     QString statusWhileWaiting;
     Qt::CursorShape cursorWhileWaiting = Qt::ArrowCursor;
@@ -1461,12 +1462,12 @@ void TestCollectorForm::waitShowsCursorAndText()
     sqlite3_busy_timeout(raw, 5000);
 
     QVERIFY(probe.calls > 0);
-    QCOMPARE(statusWhileWaiting, u"正在连接数据库，请稍候…"_s);
+    QCOMPARE(statusWhileWaiting, BusyFeedback::waitingText);
     QCOMPARE(cursorWhileWaiting, Qt::WaitCursor);
     // Afterwards the save went through as ever, and the wait is over.
     QCOMPARE(cell(0, 2), u"等锁的人"_s);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(m_current->findChild<QLabel *>(u"StatusBar1.Panel7"_s)->text() != u"正在连接数据库，请稍候…"_s);
+    QVERIFY(m_current->findChild<QLabel *>(u"StatusBar1.Panel7"_s)->text() != BusyFeedback::waitingText);
     setBusyHandler({});
 }
 

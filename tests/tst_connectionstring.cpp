@@ -240,7 +240,7 @@ void TestConnectionString::odbcStrings_data()
                                             << u"DRIVER={"_s + freeTds.name + u"};SERVER={127.0.0.1};PORT={1433}"_s + tds;
     QTest::newRow("FreeTDS braces in values")
         << u"Provider=SQLOLEDB;User ID=u};Password='p;}x';Initial Catalog=db;Data Source=srv"_s << freeTds
-        << u"DRIVER={"_s + freeTds.name + u"};SERVER={srv};DATABASE={db};UID={u}}};PWD={p;}}x};TDS_Version=7.4;ClientCharset=UTF-8;Language="_s;
+        << u"DRIVER={"_s + freeTds.name + u"};SERVER={srv};DATABASE={db};UID={u}};PWD={p;}x};TDS_Version=7.4;ClientCharset=UTF-8;Language="_s;
     QTest::newRow("Linux driver 18 host,port") << login + u"srv,1444"_s << linux18
                                                << u"DRIVER={"_s + linux18.name + u"};SERVER={tcp:srv,1444}"_s + ms + trust;
     QTest::newRow("Linux driver 18 (local)") << login + u"(local)"_s << linux18

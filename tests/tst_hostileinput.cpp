@@ -317,10 +317,11 @@ bool sameValue(const QVariant &actual, const QVariant &expected)
     return actual.toString() == expected.toString();
 }
 
-// Reads an ODBC connection string: KEY=VALUE pairs separated by ';', a value
-// in braces holding anything with "}}" for "}". False, with the reason, when a
-// brace is left open, text follows a closing brace, a bare value holds a brace
-// or a key comes twice.
+// Reads an ODBC connection string as FreeTDS does: KEY=VALUE pairs
+// separated by ';', a value in braces ending at the first "};" (or at a
+// closing brace at the very end), kept as it is inside. False, with the
+// reason, when a brace is left open, a bare value holds a brace or a key
+// comes twice.
 bool readOdbc(const QString &odbc, QMap<QString, QString> *attributes, QString *problem)
 {
     qsizetype i = 0;
@@ -336,29 +337,15 @@ bool readOdbc(const QString &odbc, QMap<QString, QString> *attributes, QString *
         QString value;
         if (i < n && odbc.at(i) == u'{') {
             ++i;
-            bool closed = false;
-            while (i < n) {
-                if (odbc.at(i) == u'}') {
-                    if (i + 1 < n && odbc.at(i + 1) == u'}') {
-                        value += u'}';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += odbc.at(i++);
-            }
-            if (!closed) {
+            qsizetype close = odbc.indexOf(u"};"_s, i);
+            if (close < 0 && odbc.endsWith(u'}') && n - 1 >= i)
+                close = n - 1;
+            if (close < 0) {
                 *problem = u"the brace of %1 is left open"_s.arg(key);
                 return false;
             }
-            if (i < n && odbc.at(i) != u';') {
-                *problem = u"text follows the closing brace of %1"_s.arg(key);
-                return false;
-            }
-            ++i;
+            value = odbc.mid(i, close - i);
+            i = close + 2;
         } else {
             const qsizetype end = odbc.indexOf(u';', i);
             value = odbc.mid(i, end < 0 ? -1 : end - i);
@@ -375,17 +362,6 @@ bool readOdbc(const QString &odbc, QMap<QString, QString> *attributes, QString *
         attributes->insert(key, value);
     }
     return true;
-}
-
-// Whether a settings value keeps its place in the suite's connection string:
-// the password and the login name stand bare (a ';' ends them, blanks around
-// them are dropped, a leading quote starts a quoted value), the database and
-// the server stand in single quotes (a quote in them ends them).
-bool keepsItsPlace(const QString &key, const QString &text)
-{
-    if (key == u"Svr"_s || key == u"DBname"_s)
-        return !text.contains(u'\'');
-    return !text.contains(u';') && text == text.trimmed() && !text.startsWith(u'\'') && !text.startsWith(u'"');
 }
 
 const QString deadServer = u"127.0.0.1,1"_s; // nothing listens: FreeTDS is refused at once
@@ -855,27 +831,31 @@ void TestHostileInput::settingsValues()
     QCOMPARE(read.password, values[u"PWD"_s]);
     QCOMPARE(read.database, values[u"DBname"_s]);
 
-    // Built into the suite's string unchanged, nothing added or escaped.
-    const QString built = u"Provider=SQLOLEDB.1;Password="_s + values[u"PWD"_s]
-                          + u";Persist Security Info=False;User ID="_s + values[u"UID"_s] + u";Initial Catalog='"_s
-                          + values[u"DBname"_s] + u"';Data Source='"_s + values[u"Svr"_s] + u"'"_s;
+    // Built into the suite's string so that each value reads back exactly.
+    const QString built = buildSuiteConnectionString(values[u"Svr"_s], values[u"UID"_s], values[u"PWD"_s],
+                                                     values[u"DBname"_s]);
     QCOMPARE(read.connectionString(), built);
     QCOMPARE(signInConnectionString(), built);
 
     const ConnectionTarget target = ConnectionTarget::parse(built);
     QVERIFY(target.kind == ConnectionTarget::Kind::SqlServer);
-    const QString landed = key == u"Svr"_s   ? target.server
-                           : key == u"UID"_s ? target.user
-                           : key == u"PWD"_s ? target.password
-                                             : target.database;
-    // The suite's string is not escaped: only a value that can stand in its
-    // place there is sure to be read back as it was.
-    if (keepsItsPlace(key, text))
-        QCOMPARE(landed, text);
+    QCOMPARE(target.server, values[u"Svr"_s]);
+    QCOMPARE(target.user, values[u"UID"_s]);
+    QCOMPARE(target.password, values[u"PWD"_s]);
+    QCOMPARE(target.database, values[u"DBname"_s]);
+
+    // A value FreeTDS cannot be given as it is ("};" ends a braced value
+    // there) is refused with its field named, before any login.
+    QString refusal;
+    const QString odbc = odbcConnectionString(target, u"FreeTDS"_s, &refusal);
+    if (text.contains(u"};"_s) || text.contains(QChar(u'\0'))) {
+        QVERIFY2(!refusal.isEmpty() && odbc.isEmpty(), qPrintable(odbc));
+        return;
+    }
+    QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
 
     // Whatever the parts hold, the ODBC string handed to the driver keeps each
     // of them inside its own braces: no value can add or end an attribute.
-    const QString odbc = odbcConnectionString(target, u"FreeTDS"_s);
     QMap<QString, QString> attributes;
     QString problem;
     QVERIFY2(readOdbc(odbc, &attributes, &problem), qPrintable(problem));

@@ -228,7 +228,7 @@ void TestRosterQueries::escapeLike()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(RosterQueries::escapeLike(text), expected);
+    QCOMPARE(SqlDialect::escapeLike(text), expected);
 }
 
 // ---- identity number held by another active collector -------------------

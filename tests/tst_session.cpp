@@ -53,7 +53,7 @@ private slots:
     void failedOpenThroughFreeTds();
     void silentServerTimesOut();
     void secondOpenReplacesConnection();
-    void sqliteKnowsLen();
+    void sqliteLenIgnoresTrailingBlanks();
     void versionCaption();
 
 private:
@@ -179,9 +179,18 @@ void TestSession::suiteConnectionString_data()
     QTest::newRow("no section") << QStringList()
                                 << u"Provider=SQLOLEDB.1;Password=;Persist Security Info=False;User ID=;"
                                    u"Initial Catalog='';Data Source=''"_s;
-    QTest::newRow("nothing escaped") << QStringList{u"host,1433"_s, u"a;b"_s, u"p'w"_s, u"d'b"_s}
-                                     << u"Provider=SQLOLEDB.1;Password=p'w;Persist Security Info=False;User ID=a;b;"
-                                        u"Initial Catalog='d'b';Data Source='host,1433'"_s;
+    // Values the plain shape would cut or change are quoted, and read back
+    // exactly as stored.
+    QTest::newRow("quoted where needed") << QStringList{u"host,1433"_s, u"a;b"_s, u"p'w"_s, u"d'b"_s}
+                                         << u"Provider=SQLOLEDB.1;Password=p'w;Persist Security Info=False;User ID=\"a;b\";"
+                                            u"Initial Catalog='d''b';Data Source='host,1433'"_s;
+    QTest::newRow("password with ; # and quotes")
+        << QStringList{u"srv"_s, u"u"_s, u"se;cr#et\""_s, u"db"_s}
+        << u"Provider=SQLOLEDB.1;Password=\"se;cr#et\"\"\";Persist Security Info=False;User ID=u;"
+           u"Initial Catalog='db';Data Source='srv'"_s;
+    QTest::newRow("blanks around a password") << QStringList{u"srv"_s, u"u"_s, u" pw "_s, u"db"_s}
+                                              << u"Provider=SQLOLEDB.1;Password=\" pw \";Persist Security Info=False;"
+                                                 u"User ID=u;Initial Catalog='db';Data Source='srv'"_s;
 }
 
 void TestSession::suiteConnectionString()
@@ -193,6 +202,14 @@ void TestSession::suiteConnectionString()
             {{u"Svr"_s, keys.at(0)}, {u"UID"_s, keys.at(1)}, {u"PWD"_s, keys.at(2)}, {u"DBname"_s, keys.at(3)}}));
     QCOMPARE(DbSettings::read().connectionString(), expected);
     QCOMPARE(signInConnectionString(), expected);
+    if (!keys.isEmpty()) {
+        // Every value reads back as it was stored.
+        const ConnectionTarget target = ConnectionTarget::parse(expected, false);
+        QCOMPARE(target.server, keys.at(0));
+        QCOMPARE(target.user, keys.at(1));
+        QCOMPARE(target.password, keys.at(2));
+        QCOMPARE(target.database, keys.at(3));
+    }
 
     // The environment's connection string takes the place of the settings.
     qputenv("PARQUELL_CONNECTION", "Provider=SQLite;Data Source=/tmp/x.db");
@@ -312,13 +329,16 @@ void TestSession::secondOpenReplacesConnection()
     QVERIFY(boxes.shown.isEmpty());
 }
 
-void TestSession::sqliteKnowsLen()
+void TestSession::sqliteLenIgnoresTrailingBlanks()
 {
     TestDatabase db;
     QVERIFY(db.openShared());
     DbError error;
     QVariantList lengths;
-    const ReadOutcome outcome = Database::shared().read(u"Select len(?), len(?), len(?), len(NULL)"_s,
+    const SqlDialect &dialect = Database::shared().dialect();
+    const QString sql = u"Select "_s + dialect.len(u"?"_s) + u", "_s + dialect.len(u"?"_s) + u", "_s
+                        + dialect.len(u"?"_s) + u", "_s + dialect.len(u"NULL"_s);
+    const ReadOutcome outcome = Database::shared().read(sql,
                                                         {u"0102"_s, u"ab  "_s, u"管理处"_s},
                                                         [&](const SqlRow &row) {
                                                             for (int i = 0; i < 4; ++i)

@@ -199,6 +199,7 @@ private slots:
     void droppedConnectionIsOpenedAgain();
     void firstOfTwoErrorsIsShown();
     void everyValueTravelsBound();
+    void addLocksTheAccountItProbes();
     void roundTripsPerAction_data();
     void roundTripsPerAction();
     void serverSpeaksTheLoginsLanguage();
@@ -530,6 +531,30 @@ void TestSqlServer::everyValueTravelsBound()
     QVERIFY2(boundTexts >= 8, qPrintable(QString::number(boundTexts)));
     QCOMPARE(db.file()->scalar(u"SELECT 姓名 FROM 临停收费员 WHERE 登录账号 = '%1'"_s.arg(account)).toString(),
              hostileName);
+}
+
+void TestSqlServer::addLocksTheAccountItProbes()
+{
+    const EngineDatabase db(Engine::WireModel, officeFixture);
+    QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
+    DbError error;
+    QVERIFY_STORE(db.openShared(&error), error);
+    CollectorStore store(Database::shared());
+    const qsizetype before = db.model()->requestCount();
+    QString account;
+    QVERIFY_STORE(store.add(newCollector(u"王小明"_s), &account, &error) == CollectorStore::AddOutcome::Added, error);
+
+    // The probe for a free account keeps the key range locked until the
+    // insert is done, or two workstations could both find it free.
+    QStringList insertHints;
+    for (const QJsonObject &request : db.model()->requestsSince(before)) {
+        if (!request.value(u"sql"_s).toString().contains(u"Insert Into 临停收费员"_s, Qt::CaseInsensitive))
+            continue;
+        QStringList hints = WireModel::hints(request, u"临停收费员"_s);
+        hints.sort();
+        insertHints << hints.join(u',');
+    }
+    QCOMPARE(insertHints, QStringList{u"HOLDLOCK,UPDLOCK"_s});
 }
 
 void TestSqlServer::roundTripsPerAction_data()

@@ -14,6 +14,10 @@ class TestWorkstations : public QObject
     Q_OBJECT
 
 private slots:
+    // What is checked is that the two stay consistent, not how fast: on a
+    // loaded machine a write may wait longer than the program's 5 s for the
+    // other's lock.
+    void initTestCase() { qputenv("PARQUELL_BUSY_TIMEOUT_MS", "60000"); }
     void concurrentAddsTakeDistinctAccounts();
     void terminateAndRestoreFromBothEnds();
 };

@@ -147,7 +147,7 @@ void CollectorForm::connectSignals()
         if (!isVisible())
             return;
         if (busy)
-            m_statusBar->setMessage(BusyFeedback::waitText);
+            m_statusBar->setMessage(BusyFeedback::instance().text());
         else
             showRowNote();
         m_statusBar->repaint();
@@ -382,6 +382,7 @@ void CollectorForm::gridClicked(int row, int column)
                    && reportWrite(m_store.restore(collector, &error), error, FormMessages::restored)) {
             m_model->setTerminated(row, false);
         }
+        relistAfterLostAnswer(collector.id);
     } else if (column == CollectorGridModel::ResetAction) {
         if (collector.terminated) {
             inform(FormMessages::alreadyTerminated(collector.account, collector.name));
@@ -433,20 +434,40 @@ bool CollectorForm::refuseUnstorable(const CollectorInput &input)
 bool CollectorForm::writeEditor(const CollectorInput &input)
 {
     DbError error;
-    if (!m_state.isAdding())
-        return reportWrite(m_store.edit(m_editing, input, &error), error);
+    m_lastWriteUncertain = false;
+    if (!m_state.isAdding()) {
+        const WriteOutcome outcome = m_store.edit(m_editing, input, &error);
+        m_lastWriteUncertain = outcome == WriteOutcome::Uncertain;
+        return reportWrite(outcome, error);
+    }
     QString account;
-    switch (m_store.add(input, &account, &error)) {
+    const CollectorStore::AddOutcome outcome = m_store.add(input, &account, &error);
+    m_lastWriteUncertain = outcome == CollectorStore::AddOutcome::Uncertain;
+    switch (outcome) {
     case CollectorStore::AddOutcome::Added:
         return true;
     case CollectorStore::AddOutcome::AccountsExhausted:
         inform(EditorMessages::accountsExhausted);
         return false;
     case CollectorStore::AddOutcome::Failed:
+    case CollectorStore::AddOutcome::Uncertain:
         reportError(error);
         return false;
     }
     return false;
+}
+
+// A write whose answer was lost was settled by reading back; the office is
+// listed again either way, so that what the grid shows is what is stored.
+bool CollectorForm::relistAfterLostAnswer(qint64 currentId)
+{
+    if (!m_store.lastWriteLostItsAnswer())
+        return false;
+    reloadCollectors();
+    const int row = m_model->rowOf(currentId);
+    if (row >= 0)
+        makeCurrent(row);
+    return true;
 }
 
 void CollectorForm::saveClicked()
@@ -468,8 +489,13 @@ void CollectorForm::saveClicked()
         return;
 
     const bool adding = m_state.isAdding();
-    if (!writeEditor(input))
+    if (!writeEditor(input)) {
+        // Whether a lost add or edit happened could not be told: the editor
+        // closes, so that a second save cannot store it twice.
+        if (relistAfterLostAnswer(adding ? -1 : m_editing.id) && m_lastWriteUncertain)
+            closeEditor();
         return;
+    }
     inform(EditorMessages::saved);
     reloadCollectors();
     if (adding && m_model->rowCount() > 0) {
@@ -587,18 +613,21 @@ void CollectorForm::resetClicked()
     if (m_resetRow < 0 || m_resetRow >= m_model->rowCount())
         return;
     const QString typed = m_reset->newPassword();
-    if (QString missing; !m_store.canStore(typed, &missing)) {
+    if (QString missing; !m_store.canStorePassword(typed, &missing)) {
         inform(EditorMessages::unstorable(u"新口令"_s, missing));
         m_reset->focusNewPassword();
         return;
     }
     DbError error;
     QString stored;
+    const qint64 id = m_model->collector(m_resetRow).id;
     if (reportWrite(m_store.resetPassword(m_model->collector(m_resetRow), typed, &stored, &error), error,
                     FormMessages::resetDone)) {
         m_model->setPassword(m_resetRow, stored);
         closeReset();
     }
+    if (relistAfterLostAnswer(id))
+        closeReset();
 }
 
 void CollectorForm::closeEditor()

@@ -89,6 +89,7 @@ private:
     void restorePlace();
     void listImported();
     bool writeEditor(const CollectorInput &input);
+    bool relistAfterLostAnswer(qint64 currentId);
     // The code of the office chosen in the list, none when nothing is chosen.
     std::optional<QString> selectedOfficeCode() const;
 
@@ -97,6 +98,7 @@ private:
     bool m_allDepartments = false;
     Collector m_editing; // the row as the editor found it
     int m_resetRow = -1;
+    bool m_lastWriteUncertain = false; // the last add or edit may or may not have happened
     bool m_remembersPlace = false;
     std::function<QString()> m_exportPath;
 

@@ -15,6 +15,10 @@ inline const QString restored = QStringLiteral("恢复收费人员成功！");
 inline const QString resetDone = QStringLiteral("口令重置成功！");
 inline const QString askReset = QStringLiteral("您确定要重置口令吗？");
 
+// A write whose answer was lost, when reading back whether it happened
+// failed too.
+inline const QString maybeSaved = QStringLiteral("可能已保存，请刷新后核对");
+
 inline const QString closePanelFirst = QStringLiteral("请先关闭正在编辑的面板！");
 inline const QString notInLists = QStringLiteral("该收费员所在的部门或管理处不在您可选择的列表中！");
 
@@ -42,6 +46,9 @@ inline QString alreadyTerminated(const QString &account, const QString &name)
 }
 inline QString error(const DbError &e)
 {
+    // The program's own advice (a time-out, a lost link) needs no number.
+    if (e.advice)
+        return elideForMessage(e.description);
     return QStringLiteral("错误号: ") + QString::number(e.number) + QStringLiteral(" 错误描述: ")
            + elideForMessage(e.description);
 }

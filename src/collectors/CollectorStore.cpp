@@ -1,6 +1,7 @@
 #include "collectors/CollectorStore.h"
 
 #include "collectors/AccountNumbers.h"
+#include "collectors/CollectorMessages.h"
 #include "collectors/RosterQueries.h"
 #include "session/TrimBlanks.h"
 
@@ -28,29 +29,8 @@ QString localMoment(const QDateTime &when)
     return when.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s);
 }
 
-// "column equals the value, or both are NULL": the value is bound twice.
-QString sameAs(const QString &column)
-{
-    return u"("_s + column + u" = ? Or ("_s + column + u" Is Null And ? Is Null))"_s;
-}
-
-WriteOutcome writeOutcome(qint64 affected)
-{
-    // A server that does not count rows ran the statement: take it as written.
-    if (affected == Database::rowsUnknown)
-        return WriteOutcome::Written;
-    if (affected < 0)
-        return WriteOutcome::Failed;
-    return affected > 0 ? WriteOutcome::Written : WriteOutcome::NotWritten;
-}
-
 // SQL Server chose the statement as a deadlock victim and rolled it back.
 constexpr qint64 deadlockVictim = 1205;
-// An insert that finds its account taken after all draws again, this often.
-constexpr int accountRaces = 3;
-// SQL Server's unique-key violations: an account taken after all.
-constexpr qint64 duplicateKey = 2627;
-constexpr qint64 duplicateIndexKey = 2601;
 
 // Right-trimmed, as SQL Server compares texts.
 QString withoutTrailingBlanks(QString text)
@@ -58,6 +38,11 @@ QString withoutTrailingBlanks(QString text)
     while (!text.isEmpty() && text.back() == u' ')
         text.chop(1);
     return text;
+}
+
+QString sexCode(const CollectorInput &input)
+{
+    return input.male ? u"M"_s : u"F"_s;
 }
 
 } // namespace
@@ -72,17 +57,18 @@ ReadOutcome CollectorStore::checkSpecialRight(const QString &deptCode, const QSt
                                               DbError *error)
 {
     bool found = false;
-    const ReadOutcome outcome = m_db.read(u"SELECT ID, 类型, 部门代号, 岗位代号"
-                                          u" From 专项审核权限表"
-                                          u" Where 类型='Parquell'"
-                                          u" AND 部门代号=?"
-                                          u" AND 岗位代号=?"_s,
-                                          {deptCode, postCode},
-                                          [&](const SqlRow &) {
-                                              found = true;
-                                              return false;
-                                          },
-                                          error);
+    const ReadOutcome outcome = m_db.read(
+        u"SELECT ID, 类型, 部门代号, 岗位代号"
+        u" From 专项审核权限表"
+        u" Where 类型='Parquell'"
+        u" AND 部门代号=?"
+        u" AND 岗位代号=?"_s,
+        {deptCode, postCode},
+        [&](const SqlRow &) {
+            found = true;
+            return false;
+        },
+        error);
     if (outcome == ReadOutcome::Complete)
         *allDepartments = found;
     return outcome;
@@ -100,33 +86,36 @@ ReadOutcome CollectorStore::loadDepartments(bool allDepartments, const QString &
         sql += u" and 职能部门new.职能部门编号=?"_s;
         values << deptCode;
     }
-    sql += u" order by len(职能部门new.职能部门编号),职能部门new.职能部门编号"_s;
+    sql += u" order by "_s + m_db.dialect().len(u"职能部门new.职能部门编号"_s) + u",职能部门new.职能部门编号"_s;
 
     departments->clear();
-    return m_db.read(sql, values,
-                     [&](const SqlRow &row) {
-                         departments->append({row.text(0), row.text(1)});
-                         return true;
-                     },
-                     error);
+    return m_db.read(
+        sql, values,
+        [&](const SqlRow &row) {
+            departments->append({row.text(0), row.text(1)});
+            return true;
+        },
+        error);
 }
 
 ReadOutcome CollectorStore::loadOffices(const QString &deptCode, QList<CodeAndName> *offices, DbError *error)
 {
-    const QString sql = u"Select * From 设置管理处 Where 对应部门代号 = ? Order By Len(Gyd_dh),gyd_dh"_s;
+    const QString sql = u"Select * From 设置管理处 Where 对应部门代号 = ? Order By "_s + m_db.dialect().len(u"GYD_DH"_s)
+                        + u",GYD_DH"_s;
     offices->clear();
     int code = -1;
     int name = -1;
-    return m_db.read(sql, {deptCode},
-                     [&](const SqlRow &row) {
-                         if (code < 0) {
-                             code = row.indexOf(u"GYD_DH"_s);
-                             name = row.indexOf(u"Gyd_name"_s);
-                         }
-                         offices->append({row.text(code), row.text(name)});
-                         return true;
-                     },
-                     error);
+    return m_db.read(
+        sql, {deptCode},
+        [&](const SqlRow &row) {
+            if (code < 0) {
+                code = row.indexOf(u"GYD_DH"_s);
+                name = row.indexOf(u"Gyd_name"_s);
+            }
+            offices->append({row.text(code), row.text(name)});
+            return true;
+        },
+        error);
 }
 
 ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows,
@@ -142,143 +131,179 @@ ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool order
     };
     std::optional<Columns> at;
     rows->clear();
-    return m_db.read(sql, {officeCode},
-                     [&](const SqlRow &row) {
-                         if (!at) {
-                             at = Columns{row.indexOf(u"ID"_s),       row.indexOf(u"管理处"_s),
-                                          row.indexOf(u"登录账号"_s), row.indexOf(u"姓名"_s),
-                                          row.indexOf(u"身份证"_s),   row.indexOf(u"性别"_s),
-                                          row.indexOf(u"登录口令"_s), row.indexOf(u"终止日期"_s),
-                                          row.indexOf(u"终止人"_s)};
-                         }
-                         Collector c;
-                         c.id = row.value(at->id).toLongLong();
-                         c.office = row.text(at->office);
-                         c.account = row.text(at->account);
-                         c.accountIsNull = row.isNull(at->account);
-                         c.name = row.text(at->name);
-                         c.nameIsNull = row.isNull(at->name);
-                         c.idNumber = row.text(at->idNumber);
-                         c.idNumberIsNull = row.isNull(at->idNumber);
-                         c.sex = row.text(at->sex);
-                         c.sexIsNull = row.isNull(at->sex);
-                         c.password = row.text(at->password);
-                         c.passwordIsNull = row.isNull(at->password);
-                         c.terminated = !row.isNull(at->terminatedAt);
-                         c.terminatedAt = momentFromDatabase(row.value(at->terminatedAt));
-                         c.terminatedBy = row.text(at->terminatedBy);
-                         rows->append(c);
-                         return true;
-                     },
-                     error);
+    return m_db.read(
+        sql, {officeCode},
+        [&](const SqlRow &row) {
+            if (!at) {
+                at = Columns{row.indexOf(u"ID"_s),       row.indexOf(u"管理处"_s),   row.indexOf(u"登录账号"_s),
+                             row.indexOf(u"姓名"_s),     row.indexOf(u"身份证"_s),   row.indexOf(u"性别"_s),
+                             row.indexOf(u"登录口令"_s), row.indexOf(u"终止日期"_s), row.indexOf(u"终止人"_s)};
+            }
+            Collector c;
+            c.id = row.value(at->id).toLongLong();
+            c.office = row.text(at->office);
+            c.account = row.text(at->account);
+            c.accountIsNull = row.isNull(at->account);
+            c.name = row.text(at->name);
+            c.nameIsNull = row.isNull(at->name);
+            c.idNumber = row.text(at->idNumber);
+            c.idNumberIsNull = row.isNull(at->idNumber);
+            c.sex = row.text(at->sex);
+            c.sexIsNull = row.isNull(at->sex);
+            c.password = row.text(at->password);
+            c.passwordIsNull = row.isNull(at->password);
+            c.terminated = !row.isNull(at->terminatedAt);
+            c.terminatedAt = momentFromDatabase(row.value(at->terminatedAt));
+            c.terminatedBy = row.text(at->terminatedBy);
+            rows->append(c);
+            return true;
+        },
+        error);
+}
+
+WriteOutcome CollectorStore::settle(qint64 affected, const DbError &failure, const ReadBack &check, DbError *error)
+{
+    m_lostAnswer = false;
+    if (affected >= 0)
+        return affected > 0 ? WriteOutcome::Written : WriteOutcome::NotWritten;
+    // The statement ran but its count did not come back; or it may have run
+    // and its answer was lost (a time-out, a dropped link). Either way the
+    // user is told what is true, read back after the connection is usable
+    // again, never a guess.
+    const bool ranUncounted = affected == Database::rowsUnknown;
+    if (!ranUncounted && !failure.isLinkFailure()) {
+        if (error)
+            *error = failure;
+        return WriteOutcome::Failed;
+    }
+    m_lostAnswer = !ranUncounted;
+    qint64 holding = -1;
+    DbError readError;
+    const ReadOutcome read = m_db.read(
+        check.sql, check.values,
+        [&](const SqlRow &row) {
+            holding = row.value(0).toLongLong();
+            return false;
+        },
+        &readError);
+    if (read != ReadOutcome::Complete || holding < 0) {
+        if (error)
+            *error = DbError::advise(ranUncounted ? readError : failure, FormMessages::maybeSaved);
+        return WriteOutcome::Uncertain;
+    }
+    if (holding > 0)
+        return WriteOutcome::Written;
+    if (ranUncounted)
+        return WriteOutcome::NotWritten;
+    if (error)
+        *error = failure; // says the action was not done, and to try again
+    return WriteOutcome::Failed;
 }
 
 WriteOutcome CollectorStore::terminate(const Collector &row, const QString &byWhom, const QDateTime &when,
                                        DbError *error)
 {
+    const SqlDialect &sql = m_db.dialect();
     const QVariant account = asRead(row.account, row.accountIsNull);
-    return writeOutcome(m_db.execute(u"Update 临停收费员 Set 终止日期 = ?,  终止人 =? Where ID =? And "_s
-                                         + sameAs(u"登录账号"_s) + u" And 终止日期 Is Null"_s,
-                                     {localMoment(when), byWhom, row.id, account, account}, error));
+    QVariantList values{localMoment(when), byWhom, row.id};
+    const QString statement = u"Update 临停收费员 Set 终止日期 = ?,  终止人 =? Where ID =? And "_s
+                              + sql.sameText(u"登录账号"_s, account, &values) + u" And 终止日期 Is Null"_s;
+    DbError failure;
+    const qint64 affected = m_db.execute(statement, values, &failure);
+    // Each call below appends its values: one per statement keeps their order.
+    ReadBack check{QString(), {row.id}};
+    check.sql
+        = u"Select count(*) From 临停收费员 Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &check.values);
+    check.sql += u" And 终止日期 Is Not Null And "_s + sql.sameText(u"终止人"_s, byWhom, &check.values);
+    return settle(affected, failure, check, error);
 }
 
 WriteOutcome CollectorStore::restore(const Collector &row, DbError *error)
 {
+    const SqlDialect &sql = m_db.dialect();
     const QVariant account = asRead(row.account, row.accountIsNull);
-    return writeOutcome(m_db.execute(u"Update 临停收费员 Set 终止日期 = Null , 终止人 = Null  Where ID =? And "_s
-                                         + sameAs(u"登录账号"_s) + u" And 终止日期 Is Not Null"_s,
-                                     {row.id, account, account}, error));
+    QVariantList values{row.id};
+    const QString statement = u"Update 临停收费员 Set 终止日期 = Null , 终止人 = Null  Where ID =? And "_s
+                              + sql.sameText(u"登录账号"_s, account, &values) + u" And 终止日期 Is Not Null"_s;
+    DbError failure;
+    const qint64 affected = m_db.execute(statement, values, &failure);
+    ReadBack check{QString(), {row.id}};
+    check.sql = u"Select count(*) From 临停收费员 Where ID = ? And "_s
+                + sql.sameText(u"登录账号"_s, account, &check.values) + u" And 终止日期 Is Null"_s;
+    return settle(affected, failure, check, error);
 }
 
-WriteOutcome CollectorStore::resetPassword(const Collector &row, const QString &typed, QString *stored,
-                                           DbError *error)
+WriteOutcome CollectorStore::resetPassword(const Collector &row, const QString &typed, QString *stored, DbError *error)
 {
+    const SqlDialect &sql = m_db.dialect();
     const QString password = trimBlanks(typed);
     const QVariant account = asRead(row.account, row.accountIsNull);
     const QVariant shown = asRead(row.password, row.passwordIsNull);
-    const WriteOutcome outcome = writeOutcome(
-        m_db.execute(u"Update 临停收费员 Set 登录口令 =? Where ID = ? And "_s + sameAs(u"登录账号"_s) + u" And "_s
-                         + sameAs(u"登录口令"_s),
-                     {textOrNull(password), row.id, account, account, shown, shown}, error));
+    QVariantList values{textOrNull(password), row.id};
+    QString statement
+        = u"Update 临停收费员 Set 登录口令 =? Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &values);
+    statement += u" And "_s + sql.sameText(u"登录口令"_s, shown, &values);
+    DbError failure;
+    const qint64 affected = m_db.execute(statement, values, &failure);
     if (stored)
         *stored = password;
-    return outcome;
-}
-
-QString CollectorStore::accountIs(const QString &account, QVariantList *values) const
-{
-    // Trailing blanks do not count, as SQL Server compares texts. On SQLite the
-    // account's index serves the range from "0427" to just before "0427!"
-    // (a blank sorts before "!"); RTRIM then drops what differs by more than
-    // trailing blanks.
-    if (m_db.isSqlServer()) {
-        *values << account;
-        return u"登录账号 = ?"_s;
-    }
-    *values << account << account + u'!' << account;
-    return u"(登录账号 >= ? And 登录账号 < ? And RTRIM(登录账号) = ?)"_s;
+    ReadBack check{QString(), {row.id}};
+    check.sql
+        = u"Select count(*) From 临停收费员 Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &check.values);
+    check.sql += u" And "_s + sql.sameText(u"登录口令"_s, textOrNull(password), &check.values);
+    return settle(affected, failure, check, error);
 }
 
 ReadOutcome CollectorStore::readTakenCandidates(const QList<int> &candidates, QList<int> *taken, DbError *error)
 {
-    QString condition;
+    QStringList accounts;
+    for (int n : candidates)
+        accounts << AccountNumbers::text(n);
     QVariantList values;
-    if (m_db.isSqlServer()) {
-        for (int n : candidates) {
-            condition += condition.isEmpty() ? u"登录账号 In (?"_s : u",?"_s;
-            values << AccountNumbers::text(n);
-        }
-        condition += u')';
-    } else {
-        for (int n : candidates)
-            condition += (condition.isEmpty() ? QString() : u" Or "_s) + accountIs(AccountNumbers::text(n), &values);
-    }
-    return m_db.read(u"Select 登录账号 From 临停收费员 Where "_s + condition, values,
-                     [&](const SqlRow &row) {
-                         const QString account = trimBlanks(row.text(0));
-                         for (int n : candidates) {
-                             if (account == AccountNumbers::text(n))
-                                 taken->append(n);
-                         }
-                         return true;
-                     },
-                     error);
+    const QString condition = m_db.dialect().accountIn(u"登录账号"_s, accounts, &values);
+    return m_db.read(
+        u"Select 登录账号 From 临停收费员 Where "_s + condition, values,
+        [&](const SqlRow &row) {
+            const QString account = trimBlanks(row.text(0));
+            for (int n : candidates) {
+                if (account == AccountNumbers::text(n))
+                    taken->append(n);
+            }
+            return true;
+        },
+        error);
 }
 
 ReadOutcome CollectorStore::readAllTaken(QList<bool> *taken, DbError *error)
 {
-    // Every account at once, as one text, so that a nearly full table costs
-    // one row rather than thousands.
-    const QString sql = m_db.isSqlServer()
-        ? u"Select (Select ',' + 登录账号 From 临停收费员"
-          u" Where 登录账号 Between '0001' And '9999' For Xml Path(''))"_s
-        : u"Select group_concat(登录账号, ',') From 临停收费员 Where RTRIM(登录账号) Between '0001' And '9999'"_s;
     QString joined;
-    const ReadOutcome outcome = m_db.read(sql, {},
-                                          [&](const SqlRow &row) {
-                                              joined = row.text(0);
-                                              return false;
-                                          },
-                                          error);
+    const ReadOutcome outcome = m_db.read(
+        m_db.dialect().allAccountsAsText(), {},
+        [&](const SqlRow &row) {
+            joined = row.text(0);
+            return false;
+        },
+        error);
     *taken = AccountNumbers::takenIn(joined);
     return outcome;
 }
 
-bool CollectorStore::pickFreeAccount(QString *account, DbError *error)
+bool CollectorStore::pickFreeAccount(QString *account, DbError *error, const QList<int> &leftOut)
 {
     account->clear();
     constexpr int range = AccountNumbers::last - AccountNumbers::first + 1;
 
     // A few random candidates in one query: on a roster that is not nearly
-    // full, one of them is almost always free.
+    // full, one of them is almost always free. Left-out accounts are not
+    // drawn, but do not cost a draw either once most are left out.
     QList<int> candidates;
-    while (candidates.size() < candidatesPerQuery) {
+    for (int draws = 0; candidates.size() < candidatesPerQuery && draws < 4 * candidatesPerQuery; ++draws) {
         const int n = AccountNumbers::first + int(m_random.bounded(range));
-        if (!candidates.contains(n))
+        if (!candidates.contains(n) && !leftOut.contains(n))
             candidates << n;
     }
     QList<int> takenCandidates;
-    if (readTakenCandidates(candidates, &takenCandidates, error) != ReadOutcome::Complete)
+    if (!candidates.isEmpty() && readTakenCandidates(candidates, &takenCandidates, error) != ReadOutcome::Complete)
         return false;
     // The first free candidate in drawing order is uniform over the free ones.
     for (int n : candidates) {
@@ -302,7 +327,7 @@ bool CollectorStore::pickFreeAccount(QString *account, DbError *error)
     }
     QList<int> free;
     for (int n = AccountNumbers::first; n <= AccountNumbers::last; ++n) {
-        if (!taken.at(n))
+        if (!taken.at(n) && !leftOut.contains(n))
             free << n;
     }
     if (!free.isEmpty())
@@ -314,80 +339,110 @@ qint64 CollectorStore::insertIfAccountFree(const CollectorInput &input, const QS
 {
     // One statement checks and inserts: SQL Server holds a key-range lock on
     // the account until the insert is done, SQLite the write lock.
-    const QString lockHint = m_db.isSqlServer() ? u" WITH (UPDLOCK, HOLDLOCK)"_s : QString();
-    QVariantList values{input.officeCode,
-                        account,
-                        input.name,
-                        textOrNull(trimBlanks(input.idNumber)),
-                        input.male ? u"M"_s : u"F"_s,
-                        textOrNull(trimBlanks(input.password))};
-    const QString taken = accountIs(account, &values);
+    const SqlDialect &sql = m_db.dialect();
+    QVariantList values{input.officeCode, account,
+                        input.name,       textOrNull(trimBlanks(input.idNumber)),
+                        sexCode(input),   textOrNull(trimBlanks(input.password))};
+    const QString taken = sql.accountIs(u"登录账号"_s, account, &values);
     return m_db.execute(u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
                         u" Select ?, ?, ?, ?, ?, ?"
                         u" Where Not Exists (Select 1 From 临停收费员"_s
-                            + lockHint + u" Where "_s + taken + u')',
+                            + sql.checkLock() + u" Where "_s + taken + u')',
                         values, error);
+}
+
+CollectorStore::ReadBack CollectorStore::addedWith(const CollectorInput &input, const QString &account) const
+{
+    const SqlDialect &sql = m_db.dialect();
+    ReadBack check;
+    check.sql = u"Select count(*) From 临停收费员 Where "_s + sql.accountIs(u"登录账号"_s, account, &check.values);
+    check.sql += u" And 管理处 = ? And "_s;
+    check.values << input.officeCode;
+    check.sql += sql.sameText(u"姓名"_s, input.name, &check.values);
+    return check;
 }
 
 CollectorStore::AddOutcome CollectorStore::add(const CollectorInput &input, QString *account, DbError *error)
 {
+    m_lostAnswer = false;
     bool retriedDeadlock = false;
-    for (int attempt = 0; attempt < accountRaces; ++attempt) {
-        if (!pickFreeAccount(account, error))
+    // Accounts another workstation took between the draw and the insert:
+    // never drawn again for this add. Each loss shrinks what is left, so the
+    // loop ends when an insert lands or no free account is left.
+    QList<int> lost;
+    for (;;) {
+        if (!pickFreeAccount(account, error, lost))
             return AddOutcome::Failed;
         if (account->isEmpty())
             return AddOutcome::AccountsExhausted;
+        if (m_beforeInsert)
+            m_beforeInsert(*account);
         DbError failure;
         const qint64 inserted = insertIfAccountFree(input, *account, &failure);
-        if (inserted == 1 || inserted == Database::rowsUnknown)
-            return AddOutcome::Added;
-        if (inserted < 0) {
+        if (inserted < 0 && inserted != Database::rowsUnknown) {
             // A deadlock victim was rolled back whole: one more try.
             if (failure.number == deadlockVictim && !retriedDeadlock) {
                 retriedDeadlock = true;
-                --attempt;
                 continue;
             }
-            if (error)
-                *error = failure;
+            // The account's unique key met a row the check did not see.
+            if (m_db.dialect().isDuplicateKey(failure.number)) {
+                lost << account->toInt();
+                continue;
+            }
+        }
+        switch (settle(inserted, failure, addedWith(input, *account), error)) {
+        case WriteOutcome::Written:
+            return AddOutcome::Added;
+        case WriteOutcome::NotWritten:
+            // Another workstation took the account in between: draw again.
+            lost << account->toInt();
+            continue;
+        case WriteOutcome::Failed:
             account->clear();
             return AddOutcome::Failed;
+        case WriteOutcome::Uncertain:
+            return AddOutcome::Uncertain;
         }
-        // Another workstation took the account in between: draw again.
     }
-    if (error)
-        *error = DbError::make(-1, u"新增收费员未写入数据库"_s);
-    account->clear();
-    return AddOutcome::Failed;
 }
 
 WriteOutcome CollectorStore::edit(const Collector &original, const CollectorInput &input, DbError *error)
 {
+    const SqlDialect &sql = m_db.dialect();
     const QVariant account = asRead(original.account, original.accountIsNull);
-    const QVariant name = asRead(original.name, original.nameIsNull);
-    const QVariant idNumber = asRead(original.idNumber, original.idNumberIsNull);
-    const QVariant sex = asRead(original.sex, original.sexIsNull);
-    const QVariant password = asRead(original.password, original.passwordIsNull);
-    return writeOutcome(m_db.execute(u"Update 临停收费员 Set 姓名 =?, 身份证 =?, 性别 =?, 登录口令 =?"
-                                     u" Where ID =? And "_s
-                                         + sameAs(u"登录账号"_s) + u" And "_s + sameAs(u"姓名"_s) + u" And "_s
-                                         + sameAs(u"身份证"_s) + u" And "_s + sameAs(u"性别"_s) + u" And "_s
-                                         + sameAs(u"登录口令"_s),
-                                     {input.name, textOrNull(trimBlanks(input.idNumber)),
-                                      input.male ? u"M"_s : u"F"_s, textOrNull(trimBlanks(input.password)),
-                                      original.id, account, account, name, name, idNumber, idNumber, sex, sex,
-                                      password, password},
-                                     error));
+    const QVariant newIdNumber = textOrNull(trimBlanks(input.idNumber));
+    const QVariant newPassword = textOrNull(trimBlanks(input.password));
+    // Only while the row still holds what the editor started from. Each call
+    // below appends its values: one per statement keeps their order.
+    QVariantList values{input.name, newIdNumber, sexCode(input), newPassword, original.id};
+    QString statement = u"Update 临停收费员 Set 姓名 =?, 身份证 =?, 性别 =?, 登录口令 =? Where ID =?"_s;
+    statement += u" And "_s + sql.sameText(u"登录账号"_s, account, &values);
+    statement += u" And "_s + sql.sameText(u"姓名"_s, asRead(original.name, original.nameIsNull), &values);
+    statement += u" And "_s + sql.sameText(u"身份证"_s, asRead(original.idNumber, original.idNumberIsNull), &values);
+    statement += u" And "_s + sql.sameText(u"性别"_s, asRead(original.sex, original.sexIsNull), &values);
+    statement += u" And "_s + sql.sameText(u"登录口令"_s, asRead(original.password, original.passwordIsNull), &values);
+    DbError failure;
+    const qint64 affected = m_db.execute(statement, values, &failure);
+
+    ReadBack check{u"Select count(*) From 临停收费员 Where ID = ?"_s, {original.id}};
+    check.sql += u" And "_s + sql.sameText(u"登录账号"_s, account, &check.values);
+    check.sql += u" And "_s + sql.sameText(u"姓名"_s, input.name, &check.values);
+    check.sql += u" And "_s + sql.sameText(u"身份证"_s, newIdNumber, &check.values);
+    check.sql += u" And "_s + sql.sameText(u"性别"_s, sexCode(input), &check.values);
+    check.sql += u" And "_s + sql.sameText(u"登录口令"_s, newPassword, &check.values);
+    return settle(affected, failure, check, error);
 }
 
 std::optional<CollectorStore::Unstorable> CollectorStore::findUnstorable(const CollectorInput &input) const
 {
-    const std::pair<Unstorable::Field, QString> texts[] = {{Unstorable::Field::Name, input.name},
-                                                           {Unstorable::Field::IdNumber, input.idNumber},
-                                                           {Unstorable::Field::Password, input.password}};
-    for (const auto &[field, text] : texts) {
+    const std::tuple<Unstorable::Field, QString, QString> texts[]
+        = {{Unstorable::Field::Name, u"姓名"_s, input.name},
+           {Unstorable::Field::IdNumber, u"身份证"_s, input.idNumber},
+           {Unstorable::Field::Password, u"登录口令"_s, input.password}};
+    for (const auto &[field, column, text] : texts) {
         QString missing;
-        if (!m_db.canStore(text, &missing))
+        if (!m_db.canStore(column, text, &missing))
             return Unstorable{field, missing};
     }
     return std::nullopt;
@@ -431,18 +486,11 @@ qint64 CollectorStore::insertBatch(const QString &officeCode, const QList<NewCol
         values << officeCode << accounts.at(i) << row.name << textOrNull(trimBlanks(row.idNumber))
                << textOrNull(row.sex) << textOrNull(trimBlanks(row.password));
     }
-    sql += u") v"_s;
-    if (m_db.isSqlServer()) {
-        // All rows or none: not one of their accounts may exist. The key-range
-        // locks hold until the insert is done, as for a single add. (SQLite's
-        // import holds the write lock from before the accounts were read.)
-        sql += u" Where Not Exists (Select 1 From 临停收费员 WITH (UPDLOCK, HOLDLOCK) Where 登录账号 In ("_s;
-        for (qsizetype i = 0; i < accounts.size(); ++i) {
-            sql += i == 0 ? u"?"_s : u", ?"_s;
-            values << accounts.at(i);
-        }
-        sql += u"))"_s;
-    }
+    // All rows or none: not one of their accounts may exist. SQL Server holds
+    // the checked key ranges until the insert is done, as for a single add.
+    const SqlDialect &dialect = m_db.dialect();
+    sql += u") v Where Not Exists (Select 1 From 临停收费员"_s + dialect.checkLock() + u" Where "_s
+           + dialect.accountIn(u"登录账号"_s, accounts, &values) + u')';
     return m_db.execute(sql, values, error);
 }
 
@@ -457,18 +505,20 @@ ReadOutcome CollectorStore::readBackBatch(const QString &officeCode, const QList
     }
     sql += u')';
     *present = QList<bool>(rows.size(), false);
-    return m_db.read(sql, values,
-                     [&](const SqlRow &row) {
-                         const qsizetype i = accounts.indexOf(trimBlanks(row.text(0)));
-                         if (i >= 0 && withoutTrailingBlanks(row.text(1)) == withoutTrailingBlanks(rows.at(i).name))
-                             (*present)[i] = true;
-                         return true;
-                     },
-                     error);
+    return m_db.read(
+        sql, values,
+        [&](const SqlRow &row) {
+            const qsizetype i = accounts.indexOf(trimBlanks(row.text(0)));
+            if (i >= 0 && withoutTrailingBlanks(row.text(1)) == withoutTrailingBlanks(rows.at(i).name))
+                (*present)[i] = true;
+            return true;
+        },
+        error);
 }
 
 BatchAddResult::Outcome CollectorStore::addBatch(const QString &officeCode, const QList<NewCollector> &rows,
-                                                 QStringList *accounts, BatchAddResult *result, qsizetype offset)
+                                                 QStringList *accounts, BatchAddResult *result, qsizetype offset,
+                                                 bool settleByReading)
 {
     auto settle = [&](const QList<bool> &present, BatchAddResult::Row absent) {
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -493,9 +543,9 @@ BatchAddResult::Outcome CollectorStore::addBatch(const QString &officeCode, cons
             retriedDeadlock = true;
             continue;
         }
-        if (inserted < 0 && (failure.number == duplicateKey || failure.number == duplicateIndexKey))
+        if (inserted < 0 && m_db.dialect().isDuplicateKey(failure.number))
             lost = true;
-        if (!lost && m_db.isSqlServer()) {
+        if (!lost && settleByReading) {
             // No count, an odd count, or a failure whose answer may have been
             // lost after the insert ran: the table says what happened.
             QList<bool> present;
@@ -543,9 +593,10 @@ BatchAddResult CollectorStore::addMany(const QString &officeCode, const QList<Ne
         result.outcome = BatchAddResult::Outcome::Added;
         return result;
     }
-    // On SQLite the write lock is taken before the accounts are read, so no
-    // other workstation can take one in between, and a failure adds nothing.
-    const bool oneTransaction = !m_db.isSqlServer();
+    // Where a transaction is cheap (SQLite) the write lock is taken before
+    // the accounts are read, so no other workstation can take one in
+    // between, and a failure adds nothing.
+    const bool oneTransaction = !m_db.dialect().transactionsCostRoundTrips();
     if (oneTransaction && !m_db.begin(&result.error))
         return result;
 
@@ -561,7 +612,7 @@ BatchAddResult CollectorStore::addMany(const QString &officeCode, const QList<Ne
             QStringList accounts;
             for (qsizetype i = 0; i < chunk.size(); ++i)
                 accounts << AccountNumbers::text(drawn.at(offset + i));
-            result.outcome = addBatch(officeCode, chunk, &accounts, &result, offset);
+            result.outcome = addBatch(officeCode, chunk, &accounts, &result, offset, !oneTransaction);
             if (result.outcome != BatchAddResult::Outcome::Added)
                 break;
         }
@@ -577,4 +628,9 @@ BatchAddResult CollectorStore::addMany(const QString &officeCode, const QList<Ne
     result.rows.fill(BatchAddResult::Row::NotAdded);
     result.accounts.fill(QString());
     return result;
+}
+
+bool CollectorStore::canStorePassword(const QString &text, QString *firstMissing) const
+{
+    return m_db.canStore(u"登录口令"_s, text, firstMissing);
 }

@@ -13,8 +13,9 @@
 #include <optional>
 
 // How a write ended: a row was written, no row matched (changed or deleted
-// by someone else), or the statement failed.
-enum class WriteOutcome { Written, NotWritten, Failed };
+// by someone else), the statement failed (not written), or its answer was
+// lost and reading back whether it happened failed too.
+enum class WriteOutcome { Written, NotWritten, Failed, Uncertain };
 
 // One collector of a batched add (an imported list). Texts as for the
 // editor's save; `sex` is "M", "F" or empty, which stores NULL.
@@ -83,10 +84,12 @@ public:
     // still holds the password it was read with; `stored` gets what was stored.
     WriteOutcome resetPassword(const Collector &row, const QString &typed, QString *stored, DbError *error);
 
-    enum class AddOutcome { Added, AccountsExhausted, Failed };
+    enum class AddOutcome { Added, AccountsExhausted, Failed, Uncertain };
     // Adds a collector with a fresh account, unique over the whole table: the
     // insert itself checks that the account is still free, so two
-    // workstations cannot take the same one.
+    // workstations cannot take the same one. An account another workstation
+    // took in between is left out and another one drawn, for as long as a
+    // free one is left.
     AddOutcome add(const CollectorInput &input, QString *account, DbError *error);
     // Adds many collectors to one office, each with its own fresh account
     // drawn at random from the free ones. One read of the taken accounts,
@@ -117,31 +120,51 @@ public:
         QString character;
     };
     std::optional<Unstorable> findUnstorable(const CollectorInput &input) const;
-    bool canStore(const QString &text, QString *firstMissing) const { return m_db.canStore(text, firstMissing); }
+    bool canStorePassword(const QString &text, QString *firstMissing) const;
 
-    // Picks a free account ("0001" to "9999"); empty when all are taken.
-    // Every free account is equally likely. At most two statements.
-    bool pickFreeAccount(QString *account, DbError *error);
+    // Picks a free account ("0001" to "9999") other than `leftOut`; empty
+    // when none is left. Every such account is equally likely. At most two
+    // statements.
+    bool pickFreeAccount(QString *account, DbError *error, const QList<int> &leftOut = {});
+
+    // Whether the last write lost its answer on the way back (a time-out, a
+    // dropped link) and was settled by reading back: the office is to be
+    // listed again, whatever came of it.
+    bool lastWriteLostItsAnswer() const { return m_lostAnswer; }
 
     void setRandomSeed(quint32 seed) { m_random.seed(seed); }
+    // Runs right before each insert of add() with the account it will try:
+    // lets a test play another workstation that takes it first.
+    void setBeforeInsert(std::function<void(const QString &account)> hook) { m_beforeInsert = std::move(hook); }
 
     static constexpr int candidatesPerQuery = 8;
 
 private:
-    // The condition "登录账号 is this account", its values appended to `values`.
-    QString accountIs(const QString &account, QVariantList *values) const;
+    // A read of one count: how many rows hold what a write was to leave.
+    struct ReadBack
+    {
+        QString sql;
+        QVariantList values;
+    };
+    // What a write came to when its answer did not say (no count, or no
+    // answer at all): whether the row now holds what it was to hold.
+    WriteOutcome settle(qint64 affected, const DbError &failure, const ReadBack &check, DbError *error);
     ReadOutcome readTakenCandidates(const QList<int> &candidates, QList<int> *taken, DbError *error);
     ReadOutcome readAllTaken(QList<bool> *taken, DbError *error);
     qint64 insertIfAccountFree(const CollectorInput &input, const QString &account, DbError *error);
     qint64 insertBatch(const QString &officeCode, const QList<NewCollector> &rows, const QStringList &accounts,
                        DbError *error);
     bool drawAccounts(int count, QList<int> *drawn, int *freeCount, DbError *error);
-    ReadOutcome readBackBatch(const QString &officeCode, const QList<NewCollector> &rows,
-                              const QStringList &accounts, QList<bool> *present, DbError *error);
-    BatchAddResult::Outcome addBatch(const QString &officeCode, const QList<NewCollector> &rows,
-                                     QStringList *accounts, BatchAddResult *result, qsizetype offset);
+    ReadOutcome readBackBatch(const QString &officeCode, const QList<NewCollector> &rows, const QStringList &accounts,
+                              QList<bool> *present, DbError *error);
+    BatchAddResult::Outcome addBatch(const QString &officeCode, const QList<NewCollector> &rows, QStringList *accounts,
+                                     BatchAddResult *result, qsizetype offset, bool settleByReading);
+
+    ReadBack addedWith(const CollectorInput &input, const QString &account) const;
 
     Database &m_db;
     QRandomGenerator m_random;
+    bool m_lostAnswer = false;
+    std::function<void(const QString &)> m_beforeInsert;
     std::function<void(const QStringList &)> m_beforeBatchInsert;
 };

@@ -169,10 +169,10 @@ ImportVerdict ImportRoster::check(int i, const QHash<QString, int> &firstWithNum
                             {u"口令"_s, u"登录口令"_s, trimBlanks(row.password)}};
     for (const Stored &stored : texts) {
         QString missing;
-        if (!m_db.canStore(stored.text, &missing))
+        if (!m_db.canStore(stored.column, stored.text, &missing))
             return refuse(EditorMessages::unstorable(stored.caption, missing));
         const TextLimit limit = m_limits.value(stored.column);
-        if (!TextLimits::fits(m_db, limit, stored.text))
+        if (!TextLimits::fits(m_db, stored.column, limit, stored.text))
             return refuse(ImportMessages::tooLong(stored.caption, limit.length, limit.unicode));
     }
     const QString key = RosterQueries::idNumberKey(row.idNumber);

@@ -30,6 +30,7 @@ bool reportWrite(WriteOutcome outcome, const DbError &error, const QString &writ
         inform(EditorMessages::notApplied);
         return false;
     case WriteOutcome::Failed:
+    case WriteOutcome::Uncertain:
         reportError(error);
         return false;
     }

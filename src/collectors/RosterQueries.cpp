@@ -45,20 +45,6 @@ RosterQueries::RosterQueries(Database &database)
 {
 }
 
-QString RosterQueries::escapeLike(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        // '[' opens a character set on SQL Server; SQLite takes any escaped
-        // character literally, so one rule serves both.
-        if (c == u'!' || c == u'%' || c == u'_' || c == u'[')
-            out += u'!';
-        out += c;
-    }
-    return out;
-}
-
 QDateTime momentFromDatabase(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
@@ -91,31 +77,27 @@ ReadOutcome RosterQueries::search(const QString &text, bool allDepartments, cons
         return ReadOutcome::Complete;
     limit = qMax(0, limit);
 
-    const QString pattern = escapeLike(wanted);
+    const SqlDialect &dialect = m_db.dialect();
+    const QString pattern = SqlDialect::escapeLike(wanted);
     QVariantList values;
-    QString sql = u"Select "_s;
-    if (m_db.isSqlServer()) {
-        sql += u"Top (?) "_s;
-        values << limit + 1;
-    }
+    QString sql = u"Select "_s + dialect.topRows(limit + 1, &values);
     sql += u"o.对应部门代号, d.职能部门名称, o.GYD_DH, o.Gyd_name, c.ID, c.登录账号, c.姓名, c.身份证, c.性别,"
            u" c.终止日期, c.终止人"
            u" From 临停收费员 c"
            u" Inner Join 设置管理处 o On o.GYD_DH = c.管理处"
            u" Left Join 职能部门new d On d.职能部门编号 = o.对应部门代号"
-           u" Where (c.登录账号 Like ? Escape '!' Or c.姓名 Like ? Escape '!' Or c.身份证 Like ? Escape '!')"_s;
+           u" Where (c.登录账号 Like ?"_s
+           + SqlDialect::likeEscape() + u" Or c.姓名 Like ?"_s + SqlDialect::likeEscape() + u" Or c.身份证 Like ?"_s
+           + SqlDialect::likeEscape() + u')';
     values << pattern + u'%' << u'%' + pattern + u'%' << u'%' + pattern + u'%';
     if (!allDepartments) {
         sql += u" And o.对应部门代号 = ?"_s;
         values << ownDeptCode;
     }
     // Active first: their sort key is NULL, which both engines put before 1.
-    sql += u" Order By Case When c.终止日期 Is Not Null Then 1 End, len(o.对应部门代号), o.对应部门代号,"
-           u" len(o.GYD_DH), o.GYD_DH, c.登录账号, c.ID"_s;
-    if (!m_db.isSqlServer()) {
-        sql += u" Limit ?"_s;
-        values << limit + 1;
-    }
+    sql += u" Order By Case When c.终止日期 Is Not Null Then 1 End, "_s + dialect.len(u"o.对应部门代号"_s)
+           + u", o.对应部门代号, "_s + dialect.len(u"o.GYD_DH"_s) + u", o.GYD_DH, c.登录账号, c.ID"_s
+           + dialect.limitRows(limit + 1, &values);
 
     qsizetype seen = 0;
     return m_db.read(sql, values,
@@ -155,18 +137,17 @@ ReadOutcome RosterQueries::findActiveWithIdNumber(const QString &idNumber, std::
 
     // Upper case on both sides: SQL Server's collation ignores case, SQLite's
     // '=' does not, and an identity number may end in x or X.
-    QString sql = m_db.isSqlServer() ? u"Select Top 1 "_s : u"Select "_s;
+    QVariantList values;
+    QString sql = u"Select "_s + m_db.dialect().topRows(1, &values);
     sql += u"c.ID, c.管理处, o.GYD_DH, o.Gyd_name, c.姓名, c.登录账号"
            u" From 临停收费员 c Left Join 设置管理处 o On o.GYD_DH = c.管理处"
            u" Where c.终止日期 Is Null And Upper(LTrim(RTrim(c.身份证))) = Upper(?)"_s;
-    QVariantList values{wanted};
+    values << wanted;
     if (exceptId) {
         sql += u" And c.ID <> ?"_s;
         values << *exceptId;
     }
-    sql += u" Order By c.ID"_s;
-    if (!m_db.isSqlServer())
-        sql += u" Limit 1"_s;
+    sql += u" Order By c.ID"_s + m_db.dialect().limitRows(1, &values);
 
     return m_db.read(sql, values,
                      [&](const SqlRow &row) {

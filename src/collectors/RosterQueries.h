@@ -96,9 +96,6 @@ public:
     // database's order or by ID, as the collector grid lists them.
     ReadOutcome loadRoster(const QString &officeCode, bool orderById, QList<RosterLine> *rows, DbError *error);
 
-    // The text as a LIKE pattern takes it literally, with '!' as the escape
-    // character (ESCAPE '!': both engines take it).
-    static QString escapeLike(const QString &text);
 
 private:
     Database &m_db;

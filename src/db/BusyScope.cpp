@@ -1,12 +1,19 @@
 #include "db/BusyScope.h"
 
+#include <vector>
+
 namespace {
 BusyHandler &handler()
 {
     static BusyHandler h;
     return h;
 }
-int depth = 0;
+// The reasons of the waits under way, outermost first.
+std::vector<BusyReason> &reasons()
+{
+    static std::vector<BusyReason> r;
+    return r;
+}
 } // namespace
 
 void setBusyHandler(BusyHandler h)
@@ -14,14 +21,23 @@ void setBusyHandler(BusyHandler h)
     handler() = std::move(h);
 }
 
-BusyScope::BusyScope()
+BusyScope::BusyScope(BusyReason reason) : m_reason(reason)
 {
-    if (depth++ == 0 && handler())
-        handler()(true);
+    // A reopen inside a statement's wait says so; a wait inside a wait does
+    // not repeat itself.
+    const bool changes = reasons().empty() || reasons().back() != reason;
+    reasons().push_back(reason);
+    if (changes && handler())
+        handler()(true, reason);
 }
 
 BusyScope::~BusyScope()
 {
-    if (--depth == 0 && handler())
-        handler()(false);
+    reasons().pop_back();
+    if (!handler())
+        return;
+    if (reasons().empty())
+        handler()(false, m_reason);
+    else if (reasons().back() != m_reason)
+        handler()(true, reasons().back());
 }

@@ -130,21 +130,35 @@ bool isLocalName(const QString &host)
            || h.compare(u"localhost"_s, Qt::CaseInsensitive) == 0;
 }
 
-// ODBC attribute values go in braces so that ';', '=' or '}' in them cannot
-// end the value early.
-QString braced(const QString &value)
+// ODBC attribute values go in braces so that ';' or '=' in them cannot end
+// the value early. Microsoft's drivers read "}}" inside braces as one '}'.
+// FreeTDS ends a braced value at the first "};" and keeps "}}" as it is, so
+// there a value goes in unchanged and one holding "};" cannot be passed.
+QString braced(const QString &value, OdbcDriver::Family family)
 {
+    if (family == OdbcDriver::Family::FreeTds)
+        return u'{' + value + u'}';
     QString escaped = value;
     escaped.replace(u"}"_s, u"}}"_s);
     return u'{' + escaped + u'}';
 }
 
-QString loginPart(const ConnectionTarget &target)
+bool passes(const QString &value, OdbcDriver::Family family)
 {
-    if (target.integratedSecurity)
-        return u";Trusted_Connection=Yes"_s;
-    return u";UID="_s + braced(target.user) + u";PWD="_s + braced(target.password);
+    if (value.contains(QChar(u'\0')))
+        return false;
+    return family != OdbcDriver::Family::FreeTds || !value.contains(u"};"_s);
 }
+
+// One attribute of the ODBC string: its key, its value as given, and which
+// field of the connection string it came from (for the message when it
+// cannot be passed).
+struct Attribute
+{
+    QString key;
+    QString value;
+    const char16_t *field;
+};
 
 } // namespace
 
@@ -153,6 +167,7 @@ ConnectionTarget ConnectionTarget::parse(const QString &connectionString, bool w
     ConnectionTarget target;
     const QHash<QString, QString> pairs = splitPairs(connectionString);
     const QString provider = pairs.value(u"provider"_s).trimmed();
+    target.provider = provider;
 
     if (provider.compare(u"SQLite"_s, Qt::CaseInsensitive) == 0) {
         target.file = firstOf(pairs, {u"data source", u"database"});
@@ -185,6 +200,8 @@ ConnectionTarget ConnectionTarget::parse(const QString &connectionString, bool w
     bool ok = false;
     const int timeout = firstOf(pairs, {u"connect timeout", u"connection timeout"}).trimmed().toInt(&ok);
     target.connectTimeoutSeconds = ok && timeout > 0 ? timeout : 0;
+    const int commandTimeout = firstOf(pairs, {u"command timeout"}).trimmed().toInt(&ok);
+    target.commandTimeoutSeconds = ok && commandTimeout > 0 ? commandTimeout : 0;
 
     if (target.integratedSecurity && !windowsSignInAvailable) {
         // Signing in without a name would only fail later, less clearly.
@@ -196,44 +213,133 @@ ConnectionTarget ConnectionTarget::parse(const QString &connectionString, bool w
     return target;
 }
 
+namespace {
+
+// A value that the plain shape reads back as it is: no ';', no quote at its
+// start (nor, quoted in ', any ' in it), no blanks at its ends.
+bool readsBackPlain(const QString &value)
+{
+    if (value.contains(u';') || value != value.trimmed())
+        return false;
+    return !value.startsWith(u'\'') && !value.startsWith(u'"');
+}
+
+// A value in quotes, the quote doubled inside, as the parser above reads it.
+QString quoted(const QString &value, QChar quote)
+{
+    QString inner = value;
+    inner.replace(quote, QString(2, quote));
+    return quote + inner + quote;
+}
+
+} // namespace
+
 QString buildSuiteConnectionString(const QString &server, const QString &user, const QString &password,
                                    const QString &database)
 {
-    return u"Provider=SQLOLEDB.1;Password="_s + password + u";Persist Security Info=False;User ID="_s + user
-           + u";Initial Catalog='"_s + database + u"';Data Source='"_s + server + u"'"_s;
+    // The suite writes the password and the user plain, and the catalogue and
+    // the server in single quotes; anything else is quoted so that it cannot
+    // end early or run into the next pair.
+    const auto plainOrQuoted = [](const QString &value) {
+        return readsBackPlain(value) ? value : quoted(value, u'"');
+    };
+    const auto singleQuoted = [](const QString &value) { return quoted(value, u'\''); };
+    return u"Provider=SQLOLEDB.1;Password="_s + plainOrQuoted(password) + u";Persist Security Info=False;User ID="_s
+           + plainOrQuoted(user) + u";Initial Catalog="_s + singleQuoted(database) + u";Data Source="_s
+           + singleQuoted(server);
 }
 
-QString odbcConnectionString(const ConnectionTarget &target, const OdbcDriver &driver)
+namespace {
+
+// The values of the ODBC string, in the order the full string shows them.
+QList<Attribute> attributesOf(const ConnectionTarget &target, const OdbcDriver &driver)
 {
     const ServerParts parts = splitServer(target.server);
     const bool local = isLocalName(parts.host) && !driver.localNamesNative;
     // Only TCP reaches a server from here: the local names become loopback.
     const QString host = local ? u"127.0.0.1"_s : parts.host;
     const QString &instancePart = parts.instanceTail;
-
+    QList<Attribute> values;
     if (driver.family == OdbcDriver::Family::FreeTds) {
         // FreeTDS wants the port apart and resolves "host\instance" itself.
-        const QString server = host + instancePart;
-        QString odbc = u"DRIVER="_s + braced(driver.name) + u";SERVER="_s + braced(server);
+        values << Attribute{u"SERVER"_s, host + instancePart, u"服务器 (Data Source)"};
         if (!parts.port.isEmpty())
-            odbc += u";PORT="_s + braced(parts.port);
-        // An empty language lets the server answer in the login's default
-        // language, as the suite's other programs show its messages.
-        return odbc + u";DATABASE="_s + braced(target.database) + loginPart(target)
-               + u";TDS_Version=7.4;ClientCharset=UTF-8;Language="_s;
+            values << Attribute{u"PORT"_s, parts.port, u"服务器 (Data Source) 的端口"};
+    } else {
+        // Microsoft's drivers: "tcp:host,port", or "host\instance" (resolved
+        // through the server's browser service), or the host alone.
+        const QString server = parts.port.isEmpty() ? host + instancePart : u"tcp:"_s + host + u',' + parts.port;
+        values << Attribute{u"SERVER"_s, server, u"服务器 (Data Source)"};
     }
-
-    // Microsoft's drivers: "tcp:host,port", or "host\instance" (resolved
-    // through the server's browser service), or the host alone.
-    const QString server = parts.port.isEmpty() ? host + instancePart : u"tcp:"_s + host + u',' + parts.port;
-    QString odbc = u"DRIVER="_s + braced(driver.name) + u";SERVER="_s + braced(server) + u";DATABASE="_s
-                   + braced(target.database) + loginPart(target);
-    if (driver.trustServerCertificate)
-        odbc += u";Encrypt=yes;TrustServerCertificate=yes"_s;
-    return odbc;
+    values << Attribute{u"DATABASE"_s, target.database, u"数据库 (Initial Catalog)"};
+    if (!target.integratedSecurity) {
+        values << Attribute{u"UID"_s, target.user, u"用户名 (User ID)"};
+        values << Attribute{u"PWD"_s, target.password, u"密码 (Password)"};
+    }
+    return values;
 }
 
-QString odbcConnectionString(const ConnectionTarget &target, const QString &driver)
+// The driver's own settings: no value of the user's.
+QString optionsOf(const OdbcDriver &driver)
 {
-    return odbcConnectionString(target, OdbcDriver::fromName(driver));
+    // FreeTDS: an empty language lets the server answer in the login's
+    // default language, as the suite's other programs show its messages.
+    if (driver.family == OdbcDriver::Family::FreeTds)
+        return u";TDS_Version=7.4;ClientCharset=UTF-8;Language="_s;
+    // Driver 18 encrypts and checks the certificate by default.
+    return driver.trustServerCertificate ? u";Encrypt=yes;TrustServerCertificate=yes"_s : QString();
+}
+
+} // namespace
+
+OdbcConnectParts odbcConnectParts(const ConnectionTarget &target, const OdbcDriver &driver)
+{
+    const OdbcDriver::Family family = driver.family;
+    const QList<Attribute> values = attributesOf(target, driver);
+    OdbcConnectParts out;
+    for (const Attribute &a : values) {
+        if (!passes(a.value, family)) {
+            out.problem = u"连接字符串的%1含有此数据库驱动程序无法传递的字符（“};”或空字符），未尝试登录；"
+                          u"请修改该值，或改用其他 ODBC 驱动程序"_s.arg(QString::fromUtf16(a.field));
+            return out;
+        }
+    }
+    // Qt's driver puts ";UID=" before the user name it is given: the value
+    // part starts with that name's value and carries the rest.
+    QString rest;
+    QString userValue = braced(QString(), family);
+    for (const Attribute &a : values) {
+        if (a.key == u"UID"_s)
+            userValue = braced(a.value, family);
+        else
+            rest += u';' + a.key + u'=' + braced(a.value, family);
+    }
+    if (target.integratedSecurity)
+        rest += u";Trusted_Connection=Yes"_s;
+    out.driverPart = u"DRIVER="_s + braced(driver.name, family) + optionsOf(driver);
+    // A closing ';' ends the last braced value where FreeTDS looks for "};".
+    out.valuePart = userValue + rest + u';';
+    return out;
+}
+
+QString odbcConnectionString(const ConnectionTarget &target, const OdbcDriver &driver, QString *problem)
+{
+    const OdbcConnectParts parts = odbcConnectParts(target, driver);
+    if (problem)
+        *problem = parts.problem;
+    if (!parts.problem.isEmpty())
+        return {};
+    // The same attributes in the order a reader expects: driver, server,
+    // database, login, then the driver's options.
+    QString out = u"DRIVER="_s + braced(driver.name, driver.family);
+    for (const Attribute &a : attributesOf(target, driver))
+        out += u';' + a.key + u'=' + braced(a.value, driver.family);
+    if (target.integratedSecurity)
+        out += u";Trusted_Connection=Yes"_s;
+    return out + optionsOf(driver);
+}
+
+QString odbcConnectionString(const ConnectionTarget &target, const QString &driver, QString *problem)
+{
+    return odbcConnectionString(target, OdbcDriver::fromName(driver), problem);
 }

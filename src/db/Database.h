@@ -1,66 +1,59 @@
 #pragma once
 
+#include "db/DbEngine.h"
 #include "db/DbError.h"
+#include "db/SqlDialect.h"
+#include "db/SqlRow.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QVariantList>
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 
-// How a read ended: every row was read, some rows were read before reading
-// failed, or the statement did not run at all.
-enum class ReadOutcome { Complete, Partial, Failed };
+class DatabaseTestAccess;
 
-// One row of a result, as a read hands it to its row callback.
-class SqlRow
-{
-public:
-    explicit SqlRow(const QSqlQuery &query) : m_query(&query) { }
-    SqlRow(const QVariantList &values, const QStringList &names) : m_values(&values), m_names(&names) { }
-
-    QVariant value(int column) const;
-    bool isNull(int column) const { return value(column).isNull(); }
-    // A NULL reads as a null QString.
-    QString text(int column) const;
-    // The position of a column by its name or alias, -1 when absent.
-    int indexOf(const QString &name) const;
-
-private:
-    const QSqlQuery *m_query = nullptr;
-    const QVariantList *m_values = nullptr;
-    const QStringList *m_names = nullptr;
-};
-
-// The one shared connection to the suite's database. Every statement of the
-// program goes through here, always with its values bound.
+// A connection to the suite's database over one engine (SQLite, or SQL
+// Server over ODBC). Every statement of the program goes through here,
+// always with its values bound. The program shares one (shared()); the
+// database check opens its own, read-only.
 class Database
 {
 public:
+    struct Options
+    {
+        // SQLite: open the file without ever writing to it.
+        bool readOnly = false;
+    };
+
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
     static Database &shared();
 
-    // Opens a fresh connection from a suite connection string and makes it the
-    // shared one; the previous connection is dropped whether or not this works.
-    bool open(const QString &connectionString, DbError *error);
+    // Opens a fresh connection from a suite connection string; the previous
+    // connection is dropped whether or not this works.
+    bool open(const QString &connectionString, DbError *error, Options options);
+    bool open(const QString &connectionString, DbError *error) { return open(connectionString, error, Options()); }
     bool isOpen() const;
-    // Drops the connection and its prepared statements (also done when the
-    // application object goes, while Qt's SQL drivers still exist).
-    void close() { dropConnection(); }
-    bool isSqlServer() const { return m_sqlServer; }
-    QSqlDatabase connection() const;
+    // Drops the connection and its prepared statements (also done for the
+    // shared one when the application object goes, while Qt's SQL drivers
+    // still exist).
+    void close();
+    bool isSqlServer() const { return m_dialect.engine() == SqlDialect::Engine::SqlServer; }
+    const SqlDialect &dialect() const { return m_dialect; }
 
     // Runs a query and hands each row to `onRow`; a callback that returns
     // false wants no further rows (the rest is still read to its end, so that
     // SQL Server needs no cancel). Reading stops at the first failure.
-    using RowCallback = std::function<bool(const SqlRow &row)>;
+    using RowCallback = DbEngine::RowCallback;
     ReadOutcome read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error);
 
     // Executes a statement; returns the rows affected, or -1 with `error` set,
-    // or rowsUnknown when it ran but the server did not count (SET NOCOUNT ON).
+    // or rowsUnknown when it ran but the server did not count.
     qint64 execute(const QString &sql, const QVariantList &values, DbError *error);
-    static constexpr qint64 rowsUnknown = -2;
+    static constexpr qint64 rowsUnknown = DbEngine::rowsUnknown;
 
     // A transaction over several statements. On both engines a commit that
     // fails rolls back and leaves the connection as it was before begin().
@@ -68,40 +61,29 @@ public:
     bool commit(DbError *error);
     void rollback();
 
-    // Whether every character of `text` can be stored in a non-Unicode column
-    // of this database; `firstMissing` gets the first one that cannot.
-    bool canStore(const QString &text, QString *firstMissing = nullptr) const;
-    int codePage() const { return m_codePage; }
+    // Whether every character of `text` can be stored in column `column` of
+    // 临停收费员 (姓名, 身份证, 登录口令, 终止人); `firstMissing` gets the first
+    // one that cannot.
+    bool canStore(const QString &column, const QString &text, QString *firstMissing = nullptr) const;
+
+    // Bytes `text` takes in non-Unicode column `column` of 临停收费员.
+    int storedBytes(const QString &column, const QString &text) const;
 
     // Statements issued so far (queries and executions, not transaction
     // control); the benchmark reads it.
     qint64 statementCount() const { return m_statements; }
 
-    // The ODBC driver used for SQL Server (platformOdbcDriver()'s name).
-    static QString odbcDriver();
+    // The ODBC driver this machine uses for SQL Server, for the provider the
+    // connection string names.
+    static QString odbcDriver(const QString &provider = {});
+    // SQL Server: a statement's time-out in seconds; 0 on SQLite.
+    int commandTimeoutSeconds() const;
 
 private:
-    Database() = default;
-    bool openConnection(DbError *error);
-    bool prepareSqlServerSession(QSqlDatabase &db, DbError *error);
-    QSqlQuery *start(const QString &sql, const QVariantList &values, DbError *error);
-    bool runOnSqlServer(const QString &sql, const QVariantList &values, const RowCallback &onRow,
-                        qint64 *rowsRead, qint64 *rowsAffected, DbError *error);
-    void release(QSqlQuery &query, const QString &sql, bool failed);
-    bool ensureUsable(DbError *error);
-    void noteFailure();
-    void dropConnection();
-    bool fileStillThere(DbError *error) const;
+    friend class DatabaseTestAccess;
 
-    QString m_connectionString; // what the connection was opened from, for reopening
+    std::unique_ptr<DbEngine> m_engine;
+    SqlDialect m_dialect;
     QString m_name;
-    QString m_sqliteFile; // the open SQLite file, to notice it vanishing
-    int m_generation = 0;
-    int m_codePage = 0;   // SQL Server: the database's code page; 0 when not limited
-    bool m_sqlServer = false;
-    bool m_suspect = false; // a statement failed: check the link before the next one
-    bool m_inTransaction = false;
     qint64 m_statements = 0;
-    // SQLite statements kept prepared for reuse.
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };

@@ -30,6 +30,29 @@ DbError DbError::make(qint64 number, const QString &description)
     return out;
 }
 
+bool DbError::isTimeout() const
+{
+    // HYT00: the statement's time-out; HYT01: the connection's.
+    return sqlState == u"HYT00"_s || sqlState == u"HYT01"_s;
+}
+
+bool DbError::isLinkFailure() const
+{
+    if (isTimeout() || sqlState.startsWith(u"08"_s))
+        return true;
+    // FreeTDS's own numbers: read or write failed, server gone, time-out.
+    return number >= 20000 && number < 20100;
+}
+
+DbError DbError::advise(const DbError &cause, const QString &text)
+{
+    DbError out = cause;
+    out.isSet = true;
+    out.description = text;
+    out.advice = true;
+    return out;
+}
+
 namespace RuntimeErrors {
 DbError invalidArgument()
 {

@@ -36,14 +36,19 @@ struct BoundValue
     SQLLEN indicator = 0;
 };
 
+// The declared size of every text parameter up to it: nvarchar(4000), the
+// widest before (max). Longer texts go as nvarchar(max).
+constexpr SQLULEN declaredTextUnits = 4000;
+
 bool bindValue(SQLHSTMT statement, SQLUSMALLINT position, const QVariant &value, BoundValue &bound)
 {
     SQLRETURN r;
     if (value.isNull()) {
-        // A NULL of no particular type: a one-character Unicode text.
+        // A NULL of no particular type: declared as the texts are, so that a
+        // NULL in place of a text keeps the statement's declaration.
         bound.indicator = SQL_NULL_DATA;
-        r = SQLBindParameter(statement, position, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
-                             &bound.indicator);
+        r = SQLBindParameter(statement, position, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, declaredTextUnits, 0,
+                             nullptr, 0, &bound.indicator);
         return SQL_SUCCEEDED(r);
     }
     switch (value.typeId()) {
@@ -77,9 +82,10 @@ bool bindValue(SQLHSTMT statement, SQLUSMALLINT position, const QVariant &value,
         bound.text.push_back(u'\0');
         const qsizetype units = text.size();
         bound.indicator = SQLLEN(units * 2);
-        r = SQLBindParameter(statement, position, SQL_PARAM_INPUT, SQL_C_WCHAR,
-                             units > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, SQLULEN(qMax<qsizetype>(1, units)), 0,
-                             bound.text.data(), bound.indicator + 2, &bound.indicator);
+        const bool longText = SQLULEN(units) > declaredTextUnits;
+        r = SQLBindParameter(statement, position, SQL_PARAM_INPUT, SQL_C_WCHAR, longText ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
+                             longText ? SQLULEN(units) : declaredTextUnits, 0, bound.text.data(), bound.indicator + 2,
+                             &bound.indicator);
         return SQL_SUCCEEDED(r);
     }
     }
@@ -218,7 +224,8 @@ struct StatementHandle
 } // namespace
 
 bool OdbcStatement::run(const QVariant &connection, const QString &sql, const QVariantList &values,
-                        const RowCallback &onRow, qint64 *rowsRead, qint64 *rowsAffected, DbError *error)
+                        const RowCallback &onRow, qint64 *rowsRead, qint64 *rowsAffected, DbError *error,
+                        int timeoutSeconds)
 {
     if (rowsRead)
         *rowsRead = 0;
@@ -238,6 +245,12 @@ bool OdbcStatement::run(const QVariant &connection, const QString &sql, const QV
     StatementHandle statement;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement.handle)))
         return fail(dbc, SQL_HANDLE_DBC, u"无法分配语句句柄"_s);
+    // The driver cancels a statement still unanswered after this long (a
+    // lock held elsewhere, a link that went silent) and reports HYT00.
+    if (timeoutSeconds > 0
+        && !SQL_SUCCEEDED(SQLSetStmtAttr(statement.handle, SQL_ATTR_QUERY_TIMEOUT,
+                                         reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0)))
+        return fail(statement.handle, SQL_HANDLE_STMT, u"无法设置语句超时"_s);
 
     std::vector<BoundValue> bound(size_t(values.size()));
     for (qsizetype i = 0; i < values.size(); ++i) {

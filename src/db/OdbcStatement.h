@@ -14,7 +14,9 @@
 //   decoded alone, and reads (max) values as empty);
 // - values are bound to a direct execution, which FreeTDS sends as one
 //   sp_executesql round trip (a QODBC prepared statement costs a prepare and
-//   an unprepare, and two more each time it is executed again);
+//   an unprepare, and two more each time it is executed again); texts are
+//   declared with one size whatever their length, so that the server keeps
+//   one plan per statement rather than one per combination of lengths;
 // - a failure reports the first error the server sent, not the last.
 class OdbcStatement
 {
@@ -24,7 +26,10 @@ public:
 
     // `connection` is the driver's connection handle (QSqlDriver::handle()).
     // Every result is read to its end. `rowsRead` counts rows handed over;
-    // `rowsAffected` gets the count of the last write (-1 when none).
+    // `rowsAffected` gets the count of the last write (-1 when none, or when
+    // the server did not count). A statement without an answer after
+    // `timeoutSeconds` (0: no limit) is cancelled and fails with HYT00.
     static bool run(const QVariant &connection, const QString &sql, const QVariantList &values,
-                    const RowCallback &onRow, qint64 *rowsRead, qint64 *rowsAffected, DbError *error);
+                    const RowCallback &onRow, qint64 *rowsRead, qint64 *rowsAffected, DbError *error,
+                    int timeoutSeconds = 0);
 };

@@ -2,12 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Bytes a text takes in a code page: two for every character beyond ASCII
-// in the double-byte pages of East Asia, one in the others. (Characters a
-// page cannot hold are refused before their length matters.)
-int storedBytes(int codePage, const QString &text)
+int bytesInCodePage(int codePage, const QString &text)
 {
     const bool doubleByte
         = codePage == 936 || codePage == 950 || codePage == 949 || codePage == 932 || codePage == 54936;
@@ -18,8 +13,6 @@ int storedBytes(int codePage, const QString &text)
         bytes += c.unicode() < 0x80 || !doubleByte ? 1 : 2;
     return bytes;
 }
-
-} // namespace
 
 namespace TextLimits {
 
@@ -50,13 +43,13 @@ ReadOutcome read(Database &database, const QString &table, const QStringList &co
         error);
 }
 
-bool fits(const Database &database, const TextLimit &limit, const QString &text)
+bool fits(const Database &database, const QString &column, const TextLimit &limit, const QString &text)
 {
     if (limit.length <= 0)
         return true;
     if (limit.unicode)
         return text.size() <= limit.length;
-    return storedBytes(database.codePage(), text) <= limit.length;
+    return database.storedBytes(column, text) <= limit.length;
 }
 
 } // namespace TextLimits

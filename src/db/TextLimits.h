@@ -22,7 +22,17 @@ namespace TextLimits {
 ReadOutcome read(Database &database, const QString &table, const QStringList &columns,
                  QHash<QString, TextLimit> *limits, DbError *error);
 
-// Whether `text` fits a column of that limit in this database.
-bool fits(const Database &database, const TextLimit &limit, const QString &text);
+// Whether `text` fits column `column` (of that limit) in this database.
+bool fits(const Database &database, const QString &column, const TextLimit &limit, const QString &text);
+
+} // namespace TextLimits
+
+// Bytes a text takes in a Windows code page: two for every character beyond
+// ASCII in the double-byte pages of East Asia, one in the others, UTF-8's
+// count for 65001 and for none (0). Characters a page cannot hold are
+// refused before their length matters.
+int bytesInCodePage(int codePage, const QString &text);
+
+namespace TextLimits {
 
 } // namespace TextLimits

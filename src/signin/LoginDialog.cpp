@@ -95,7 +95,7 @@ LoginDialog::LoginDialog(Mode mode, QWidget *parent)
     connect(&BusyFeedback::instance(), &BusyFeedback::busyChanged, this, [this](bool busy) {
         if (!isVisible())
             return;
-        m_busy->setText(busy ? BusyFeedback::waitText : QString());
+        m_busy->setText(busy ? BusyFeedback::instance().text() : QString());
         m_busy->setVisible(busy);
         m_busy->raise();
         repaint();

@@ -2,7 +2,7 @@
  * measure what the FreeTDS ODBC driver sends. Reads commands from stdin, one a
  * line, and prints what the driver returns:
  *
- *   connect CONNECTION-STRING      direct SQL (SQLExecDirect; uses bound params)
+ *   connect CONNECTION-STRING (connectw: SQLDriverConnectW)      direct SQL (SQLExecDirect; uses bound params)
  *   prepare SQL                    execute (SQLExecute)
  *   bindc N TEXT   (SQL_C_CHAR -> SQL_VARCHAR)    bindw N TEXT (SQL_C_WCHAR -> SQL_WVARCHAR)
  *   bindi N INT    bindnull N      bindts N YYYY-MM-DD HH:MM:SS   bindbin N HEX
@@ -12,6 +12,7 @@
  *   freestmt (SQLFreeHandle + new statement)   autocommit on|off
  *   commit | rollback (SQLEndTran)             getas w|c (fetch text as WCHAR or CHAR)
  *   logcount PATH  (prints the number of lines in PATH)    disconnect
+ *   timeout SECONDS (SQL_ATTR_QUERY_TIMEOUT of the statement)
  * Output: "ROW|v|v", "NULL" for nulls, "COLS|name:type:size|...", "COUNT n",
  * "DIAG n|state|native|message", "RC name rc".
  */
@@ -189,6 +190,13 @@ int main(void)
             if (check("connect", SQLDriverConnect(dbc, NULL, (SQLCHAR *)arg, SQL_NTS, out, sizeof out, &outLen,
                                                   SQL_DRIVER_NOPROMPT), SQL_HANDLE_DBC, dbc))
                 SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+        } else if (!strcmp(line, "connectw")) {
+            static SQLWCHAR w[4096], out[1024];
+            SQLSMALLINT outLen;
+            toWide(arg, w, 4096);
+            if (check("connect", SQLDriverConnectW(dbc, NULL, w, SQL_NTS, out, 1024, &outLen, SQL_DRIVER_NOPROMPT),
+                      SQL_HANDLE_DBC, dbc))
+                SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         } else if (!strcmp(line, "direct")) {
             results(SQLExecDirect(stmt, (SQLCHAR *)arg, SQL_NTS));
         } else if (!strcmp(line, "directw")) {
@@ -258,6 +266,9 @@ int main(void)
         } else if (!strcmp(line, "commit") || !strcmp(line, "rollback")) {
             check(line, SQLEndTran(SQL_HANDLE_DBC, dbc, !strcmp(line, "commit") ? SQL_COMMIT : SQL_ROLLBACK),
                   SQL_HANDLE_DBC, dbc);
+        } else if (!strcmp(line, "timeout")) {
+            check("timeout", SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)(SQLULEN)atoi(arg), 0),
+                  SQL_HANDLE_STMT, stmt);
         } else if (!strcmp(line, "getas")) {
             getWide = arg[0] == 'w';
         } else if (!strcmp(line, "logcount")) {

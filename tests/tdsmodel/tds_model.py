@@ -9,8 +9,15 @@ transactions and error reporting - can be tested on a machine where no server
 can run. Every client request is written to a JSON-lines log.
 
 What it models:
-  * PRELOGIN (no encryption offered), LOGIN7 (any user/password, or a refusal),
+  * PRELOGIN with the login encrypted by TLS inside PRELOGIN packets (or the
+    whole session, when the client asks), LOGIN7 checked against the logins
+    given (password decoded as MS-TDS says), LOGINACK with the TDS version the
+    server's product version speaks (7.3 for 2008 R2, the default),
     ENVCHANGE database/language/collation (Chinese PRC, code page 936)/packet size.
+  * What a 2008 R2 server refuses to compile (tds_dialect.py): SQLite-only
+    syntax and functions, and the 2012+ ones unless --server-version is newer.
+  * Texts compared as Chinese_PRC_CI_AS (tds_collation.py), LIKE with its
+    character classes and ESCAPE; the sys catalogue (tds_catalogue.py).
   * SQL batches, RPC calls sp_executesql, sp_prepare, sp_prepexec, sp_execute,
     sp_unprepare (by ProcID or by name), transaction manager requests and
     attention.
@@ -20,7 +27,8 @@ What it models:
   * Storage rules of a CP936 column ('?' for characters it cannot hold) and
     of declared widths (error 8152 + 3621, nothing written).
   * Fault injection: errors, deadlock victims, failing commits, dropped
-    connections.
+    connections, statements that stall until the client cancels, answers lost
+    after the write ran, NOCOUNT ON by default, hostile catalogue answers.
 
 Statements are translated to SQLite only as far as Parquell's statements and a
 few catalogue queries need (see tds_sql.py); see README.md for what the model
@@ -44,17 +52,24 @@ import sqlite3
 import struct
 import sys
 import threading
+import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import tds_catalogue as C      # noqa: E402
+import tds_collation as collation  # noqa: E402
+import tds_dialect as D        # noqa: E402
 import tds_proto as P          # noqa: E402
 import tds_sql as Q            # noqa: E402
+import tds_tls as T            # noqa: E402
 from tds_proto import ColType  # noqa: E402
 
 SERVER_NAME = 'TDSMODEL'
 PROGRAM_NAME = 'Parquell TDS wire model'
 DEFAULT_LANGUAGE = '简体中文'
+DEFAULT_LOGIN = 'parquell:wire'     # what tests/support/WireModel signs in with
+DEFAULT_DATABASE = 'parquell'
 
 
 class SqlError(Exception):
@@ -78,6 +93,10 @@ def truncation_error():
 
 class DropConnection(Exception):
     pass
+
+
+class Stalled(Exception):
+    """A statement that gets no answer until the client sends ATTENTION."""
 
 
 # ---------------------------------------------------------------- shared state
@@ -118,6 +137,8 @@ class Faults:
             self.errors.append([re.compile(regex, re.I | re.S), errs, count])
         self.deadlocks = [self._regex_count(s) for s in args.deadlock]
         self.drops = [self._regex_count(s, default=None) for s in args.drop_after]
+        self.drops_after_run = [self._regex_count(s, default=None) for s in args.drop_after_run]
+        self.stalls = [self._regex_count(s, default=None) for s in args.stall]
         self.fail_commit = args.fail_commit
 
     @staticmethod
@@ -137,8 +158,11 @@ class Faults:
         return False
 
     def check(self, text):
-        """Returns ('drop'|'deadlock'|'error', errors) or None."""
+        """Returns ('drop'|'stall'|'deadlock'|'error', errors) or None."""
         with self.lock:
+            for rule in self.stalls:
+                if rule[0].search(text) and self._take(rule):
+                    return ('stall', None)
             for rule in self.drops:
                 if rule[0].search(text) and self._take(rule):
                     return ('drop', None)
@@ -149,6 +173,10 @@ class Faults:
                 if rule[0].search(text) and self._take(rule):
                     return ('error', rule[1])
         return None
+
+    def drops_after_running(self, text):
+        with self.lock:
+            return any(rule[0].search(text) and self._take(rule) for rule in self.drops_after_run)
 
     def commit_fails(self):
         with self.lock:
@@ -185,6 +213,8 @@ class Connection:
         self.server = server
         self.args = server.args
         self.sock = sock
+        self.plain = T.PlainChannel(sock)
+        self.chan = self.plain
         self.conn_id = conn_id
         self.spid = 51 + conn_id
         self.packet_size = 4096
@@ -194,7 +224,7 @@ class Connection:
         self.database = 'master'
         self.language = DEFAULT_LANGUAGE
         self.login_language = DEFAULT_LANGUAGE
-        self.nocount = False
+        self.nocount = self.args.nocount_default
         self.implicit = False
         self.trancount = 0
         self.descriptor = b'\x00' * 8
@@ -207,12 +237,14 @@ class Connection:
         self.rowcount = 0
         self.db = None
         self.typemap = server.typemap
+        self.encrypted_login = False
+        self.tls_info = None
 
     # -- packets
     def recv_exact(self, n):
         buf = b''
         while len(buf) < n:
-            chunk = self.sock.recv(n - len(buf))
+            chunk = self.chan.recv(n - len(buf))
             if not chunk:
                 raise EOFError
             buf += chunk
@@ -225,6 +257,9 @@ class Connection:
             head = self.recv_exact(8)
             ptype, status, length = struct.unpack('>BBH', head[:4])
             data += self.recv_exact(length - 8)
+            if self.chan.single_packet:
+                self.chan = self.plain      # only the login packet was encrypted
+                self.encrypted_login = True
             if status & 0x01:
                 return ptype, status, data
 
@@ -238,14 +273,16 @@ class Connection:
             if watch_attention and not last and self._attention_waiting():
                 self.recv_exact(8)   # the attention packet (header only)
                 done = P.token_done(P.TOK_DONE, P.DONE_ATTN, 0, 0)
-                self.sock.sendall(struct.pack('>BBHHBB', ptype, 1, len(done) + 8, self.spid, k + 1, 0) + done)
+                self.chan.sendall(struct.pack('>BBHHBB', ptype, 1, len(done) + 8, self.spid, k + 1, 0) + done)
                 self.log({'kind': 'attention', 'during_reply': True, 'reply': 'ok'})
                 return True
-            self.sock.sendall(struct.pack('>BBHHBB', ptype, 1 if last else 0, len(chunk) + 8, self.spid,
+            self.chan.sendall(struct.pack('>BBHHBB', ptype, 1 if last else 0, len(chunk) + 8, self.spid,
                                           (k + 1) % 256, 0) + chunk)
         return False
 
     def _attention_waiting(self):
+        if self.chan is not self.plain:
+            return False    # an encrypted session: not looked into while replying
         r, _, _ = select.select([self.sock], [], [], 0)
         if not r:
             return False
@@ -304,12 +341,25 @@ class Connection:
     def on_request(self, status, handler):
         if status & 0x08 or status & 0x10:
             self.reset_session()
-        handler()
+        try:
+            handler()
+        except Stalled:
+            self.await_attention()
+
+    def await_attention(self):
+        """A stalled statement: nothing is sent until the client cancels."""
+        while True:
+            ptype, _, _ = self.read_message()
+            if ptype == P.PKT_ATTENTION:
+                self.log({'kind': 'attention', 'reply': 'ok'})
+                self.send_message(P.token_done(P.TOK_DONE, P.DONE_ATTN, 0, 0))
+                return
+            self.log({'kind': 'ignored', 'packet_type': ptype, 'reply': 'stalled'})
 
     def reset_session(self):
         if self.trancount:
             self.db_rollback()
-        self.nocount = False
+        self.nocount = self.args.nocount_default
         self.implicit = False
         self.vars = {}
         self.prepared = {}
@@ -318,23 +368,59 @@ class Connection:
     # -- login
     def on_prelogin(self, data):
         info = P.parse_prelogin(data)
-        self.log({'kind': 'prelogin', 'client': info, 'reply': 'ok'})
-        self.send_message(P.prelogin_reply(self.server.version_bytes))
+        offered = info.get('encryption', 'ENCRYPT_NOT_SUP')
+        tls = self.server.tls
+        if tls is None or offered == 'ENCRYPT_NOT_SUP':
+            answer = P.ENCRYPT_NOT_SUP
+        elif offered in ('ENCRYPT_ON', 'ENCRYPT_REQ'):
+            answer = P.ENCRYPT_ON
+        else:
+            answer = P.ENCRYPT_OFF     # a server with a certificate encrypts the login at least
+        names = {P.ENCRYPT_OFF: 'ENCRYPT_OFF', P.ENCRYPT_ON: 'ENCRYPT_ON', P.ENCRYPT_NOT_SUP: 'ENCRYPT_NOT_SUP'}
+        entry = {'kind': 'prelogin', 'client': info, 'encryption': names[answer], 'reply': 'ok'}
+        self.log(entry)
+        self.send_message(P.prelogin_reply(self.server.version_bytes, answer))
+        if answer == P.ENCRYPT_NOT_SUP:
+            return
+
+        def read_payload():
+            ptype, _, payload = self.read_message()
+            if ptype != P.PKT_PRELOGIN:
+                raise P.ProtocolError('packet type 0x%02x during the TLS handshake' % ptype)
+            return payload
+
+        try:
+            tls_obj, incoming, outgoing = T.handshake(tls.context, read_payload,
+                                                      lambda b: self.send_message(b, P.PKT_PRELOGIN))
+        except T.ssl.SSLError as e:
+            self.log({'kind': 'tls', 'error': str(e), 'reply': 'closed'})
+            raise DropConnection()
+        self.chan = T.TlsChannel(self.sock, tls_obj, incoming, outgoing, single_packet=answer == P.ENCRYPT_OFF)
+        # Logged with the login: the log keeps one line per client request.
+        self.tls_info = {'version': tls_obj.version(), 'cipher': tls_obj.cipher()[0],
+                         'login_only': answer == P.ENCRYPT_OFF}
 
     def on_login(self, data):
         info = P.parse_login7(data)
         self.user = info['user']
         self.app = info['app']
         self.host = info['host']
-        entry = {'kind': 'login'}
-        entry.update({k: v for k, v in info.items() if k != 'password'})
-        entry['password_length'] = len(info['password'])
-        if self.args.reject_login:
-            entry['reply'] = [18456]
-            self.log(entry)
-            out = P.token_message(P.TOK_ERROR, 18456, 1, 14, "Login failed for user '%s'." % self.user,
-                                  SERVER_NAME, '', 1)
+        entry = {'kind': 'login', 'encrypted': self.chan is not self.plain or self.encrypted_login}
+        if self.tls_info:
+            entry['tls'] = self.tls_info
+        entry.update(info)
+        refused = self.args.reject_login or not self.server.login_accepted(info['user'], info['password'])
+        unknown_db = not refused and not self.server.database_exists(info['database'])
+        if refused or unknown_db:
+            out = b''
+            if unknown_db:
+                out += P.token_message(P.TOK_ERROR, 4060, 1, 11, 'Cannot open database "%s" requested by the login. '
+                                       'The login failed.' % info['database'], SERVER_NAME, '', 1)
+            out += P.token_message(P.TOK_ERROR, 18456, 1, 14, "Login failed for user '%s'." % self.user,
+                                   SERVER_NAME, '', 1)
             out += P.token_done(P.TOK_DONE, P.DONE_ERROR, 0, 0)
+            entry['reply'] = [4060, 18456] if unknown_db else [18456]
+            self.log(entry)
             self.send_message(out)
             return False
         self.database = info['database'] or 'master'
@@ -349,6 +435,7 @@ class Connection:
         self.open_db()
         entry['reply'] = 'ok'
         entry['answered_language'] = self.language
+        entry['answered_tds_version'] = '0x%08x' % min(int(info['tds_version'], 16), self.server.tds_version)
         self.log(entry)
         out = P.envchange(1, self.database, 'master')
         out += P.token_message(P.TOK_INFO, 5701, 2, 0, "Changed database context to '%s'." % self.database,
@@ -357,7 +444,7 @@ class Connection:
         out += P.envchange(2, self.language, '')
         out += P.token_message(P.TOK_INFO, 5703, 1, 0, 'Changed language setting to %s.' % self.language,
                                SERVER_NAME, '', 1)
-        out += P.loginack(PROGRAM_NAME, self.server.version_bytes)
+        out += P.loginack(PROGRAM_NAME, self.server.version_bytes, int(entry['answered_tds_version'], 16))
         out += P.envchange(4, str(self.packet_size), str(requested))
         out += P.token_done(P.TOK_DONE, 0, 0, 0)
         self.send_message(out)
@@ -403,7 +490,9 @@ class Connection:
             if name == 'LANGID':
                 return 30 if c.language == DEFAULT_LANGUAGE else 0
             if name == 'OPTIONS':
-                return 5496 if c.implicit else 5496 - 2
+                # ANSI_WARNINGS, ANSI_PADDING, ANSI_NULLS, ARITHABORT, QUOTED_IDENTIFIER,
+                # ANSI_NULL_DFLT_ON, CONCAT_NULL_YIELDS_NULL as FreeTDS leaves them
+                return 5496 | (2 if c.implicit else 0) | (512 if c.nocount else 0)
             raise ValueError('@@%s is not modelled' % name)
 
         def serverproperty(p):
@@ -422,11 +511,11 @@ class Connection:
                     'useraccess': 'MULTI_USER', 'recovery': 'FULL', 'version': 957}.get(p)
 
         def collationproperty(name, p):
-            p = (p or '').lower()
-            if not name or not name.lower().startswith('chinese_prc'):
-                return {'codepage': 1252, 'lcid': 1033}.get(p) if name and name.lower().startswith(
-                    ('latin1', 'sql_latin1')) else None
-            return {'codepage': 936, 'lcid': 2052, 'comparisonstyle': 196609, 'version': 0}.get(p)
+            cp = C.code_page(name)
+            if cp is None:
+                return None
+            lcid = {936: 2052, 950: 1028, 932: 1041, 949: 1042, 1251: 1049}.get(cp, 1033)
+            return {'codepage': cp, 'lcid': lcid, 'comparisonstyle': 196609, 'version': 0}.get((p or '').lower())
 
         def has_perms(obj, cls, perm, *rest):
             table = str(obj or '').split('.')[-1].strip('[]')
@@ -497,11 +586,15 @@ class Connection:
                 return None
             return str(b).lower().find(str(a).lower(), max(0, int(start) - 1)) + 1
 
-        def object_id(name, kind=None):
-            tname = str(name or '').split('.')[-1].strip('[]')
-            row = db.execute("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)",
-                             (tname,)).fetchone()
-            return (abs(hash(tname.lower())) % 2000000000) if row else None
+        catalogue = self.server.catalogue
+
+        def type_name(type_id):
+            return next((n for n, k in C.SYSTEM_TYPE_IDS.items() if k == type_id), None)
+
+        def col_name(object_id, column_id):
+            row = db.execute('SELECT name FROM tds_sys_columns WHERE object_id = ? AND column_id = ?',
+                             (object_id, column_id)).fetchone()
+            return row[0] if row else None
 
         fns = [('len', 1, tds_len), ('getdate', 0, lambda: P.format_datetime(datetime.datetime.now())),
                ('sysdatetime', 0, lambda: P.format_datetime(datetime.datetime.now())),
@@ -518,11 +611,21 @@ class Connection:
                ('datalength', 1, lambda x: None if x is None else len(x if isinstance(x, bytes) else
                                                                        str(x).encode('utf-16le'))),
                ('newid', 0, lambda: str(uuid.uuid4()).upper()), ('scope_identity', 0, lambda: c.last_identity),
-               ('object_id', 1, object_id), ('object_id', 2, object_id)]
+               ('object_id', 1, catalogue.object_id), ('object_id', 2, catalogue.object_id),
+               ('objectproperty', 2, catalogue.objectproperty), ('columnproperty', 3, catalogue.columnproperty),
+               ('type_name', 1, type_name), ('col_name', 2, col_name),
+               ('like', 2, collation.like), ('like', 3, collation.like)]
         for name, nargs, fn in fns:
             db.create_function(name, nargs, fn)
+        # Texts compare as Chinese_PRC_CI_AS does: the test files declare
+        # their text columns COLLATE RTRIM, which the model redefines.
+        db.create_collation('RTRIM', collation.ci)
+        db.create_collation('tds_ci', collation.ci)
+        db.create_collation('tds_bin', collation.binary)
 
     def build_catalogue(self, db):
+        catalogue = self.server.catalogue
+        catalogue.build(db, self.database)
         db.execute('CREATE TEMP TABLE tds_info_columns (TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, '
                    'ORDINAL_POSITION, COLUMN_DEFAULT, IS_NULLABLE, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, '
                    'CHARACTER_OCTET_LENGTH, COLLATION_NAME)')
@@ -531,15 +634,16 @@ class Connection:
                    'default_database_name, default_language_name, is_disabled)')
         db.execute('CREATE TEMP TABLE tds_syslanguages (langid, name, alias, dateformat)')
         for key, (tname, cols) in self.typemap.tables.items():
-            if tname.startswith('tds_') or tname in Q_CATALOGUE_NAMES:
+            if tname.startswith('tds_'):
                 continue
-            db.execute('INSERT INTO tds_info_tables VALUES (?,?,?,?)', (self.database, 'dbo', tname, 'BASE TABLE'))
+            db.execute('INSERT INTO tds_info_tables VALUES (?,?,?,?)',
+                       (self.database, 'dbo', tname, 'VIEW' if catalogue.object_type(tname) == 'V' else 'BASE TABLE'))
             for pos, (cname, ctype, nullable) in enumerate(cols, 1):
                 maxlen = octets = None
                 if ctype.length is not None and ctype.name not in ('decimal', 'numeric'):
                     maxlen = ctype.length
                     octets = -1 if ctype.length == -1 else ctype.length * (2 if ctype.is_unicode else 1)
-                coll = 'Chinese_PRC_CI_AS' if ctype.is_text else None
+                coll = catalogue.collation(tname, cname, ctype)
                 db.execute('INSERT INTO tds_info_columns VALUES (?,?,?,?,?,?,?,?,?,?,?)',
                            (self.database, 'dbo', tname, cname, pos, None, 'YES' if nullable else 'NO', ctype.name,
                             maxlen, octets, coll))
@@ -564,20 +668,22 @@ class Connection:
             if v is None:
                 return None
             if ctype.is_text:
+                # a varchar column holds what its collation's code page holds
+                page = C.codec(C.code_page(self.server.catalogue.collation(tname, cname, ctype)) or 936)
                 if isinstance(v, bytes):
-                    v = v.decode('utf-16le' if ctype.is_unicode else 'gbk', errors='replace')
+                    v = v.decode('utf-16le' if ctype.is_unicode else page, errors='replace')
                 if isinstance(v, float) and v.is_integer():
                     v = int(v)
                 s = str(v)
                 if ctype.is_unicode:
                     units = len(s.encode('utf-16le', errors='surrogatepass')) // 2
                 else:
-                    raw = s.encode('gbk', errors='replace')
+                    raw = s.encode(page, errors='replace')
                     units = len(raw)
-                    s = raw.decode('gbk')
+                    s = raw.decode(page)
                 if ctype.name in ('char', 'nchar'):
                     s = s.rstrip(' ')
-                    units = len(s.encode('gbk', errors='replace')) if not ctype.is_unicode else \
+                    units = len(s.encode(page, errors='replace')) if not ctype.is_unicode else \
                         len(s.encode('utf-16le', errors='surrogatepass')) // 2
                 if ctype.length not in (None, -1) and units > ctype.length:
                     self.pending = truncation_error().errors
@@ -684,12 +790,36 @@ class Connection:
 
     def run_statements(self, stmts, params, entry):
         """Runs statements in order; a result is (tokens, status, curcmd, count)."""
+        hints = {}
+        for st in stmts:
+            for toks in _token_lists(st):
+                for table, names in Q.lock_hints(toks).items():
+                    hints.setdefault(table, [])
+                    hints[table] += [h for h in names if h not in hints[table]]
+        if hints:
+            entry['hints'] = hints
+        # The server compiles the whole batch first: a syntax error runs nothing.
+        try:
+            self.compile(stmts)
+        except SqlError as e:
+            return [self.error_result(e)]
         results = []
         for st in stmts:
             try:
                 results.append(self.run(st, params))
+                if self.server.faults.drops_after_running(st.text):
+                    if self.trancount:
+                        self.db_commit()
+                    entry['reply'] = 'dropped-after-run'
+                    self.log(entry)
+                    raise DropConnection()
             except DropConnection:
-                entry['reply'] = 'dropped'
+                if 'reply' not in entry:
+                    entry['reply'] = 'dropped'
+                    self.log(entry)
+                raise
+            except Stalled:
+                entry['reply'] = 'stalled'
                 self.log(entry)
                 raise
             except SqlError as e:
@@ -699,6 +829,15 @@ class Connection:
         if not results:
             results.append((b'', 0, 0, 0))
         return results
+
+    def compile(self, stmts):
+        """Raises the error a server gives for what it would not compile."""
+        try:
+            for st in stmts:
+                for toks in _token_lists(st):
+                    D.check(toks, self.server.major)
+        except D.Refusal as e:
+            raise SqlError([(e.number, e.message, 15 if e.number in (102, 156, 195) else 16)])
 
     def error_result(self, e, extra=b''):
         toks = extra
@@ -906,6 +1045,7 @@ class Connection:
     def describe(self, sql, decl):
         """sp_prepare: metadata of a SELECT without running it."""
         stmts = Q.split_batch(sql)
+        self.compile(stmts)
         results = []
         for st in stmts:
             if st.verb == 'select':
@@ -950,6 +1090,8 @@ class Connection:
                 kind, errs = fault
                 if kind == 'drop':
                     raise DropConnection()
+                if kind == 'stall':
+                    raise Stalled()
                 if kind == 'deadlock':
                     e = SqlError([(1205, 'Transaction (Process ID %d) was deadlocked on lock resources with another '
                                          'process and has been chosen as the deadlock victim. Rerun the transaction.'
@@ -1111,9 +1253,9 @@ class Connection:
         msg = str(e)
         m = re.match(r'no such table: (?:main\.)?(.*)', msg)
         if m:
-            x = err(208, "Invalid object name '%s'. (wire model: SQLite says %s)" % (m.group(1), msg))
+            x = err(208, "Invalid object name '%s'." % m.group(1))
         elif msg.startswith('no such column'):
-            x = err(207, "Invalid column name '%s'. (wire model: SQLite says %s)" % (msg.split(': ', 1)[-1], msg))
+            x = err(207, "Invalid column name '%s'." % msg.split(': ', 1)[-1].split('.')[-1])
         elif msg.startswith('UNIQUE constraint failed'):
             x = SqlError([(2627, 'Violation of PRIMARY KEY constraint. Cannot insert duplicate key. (wire model: '
                                  'SQLite says %s)' % msg, 14), (3621, 'The statement has been terminated.', 0)],
@@ -1133,6 +1275,16 @@ class Connection:
                     % (near.group(1) if near else text[:20], msg, text))
         x.envchange = env
         return x
+
+
+def _token_lists(st):
+    """The token lists of a statement, an IF's condition and branches included."""
+    if st is None:
+        return []
+    if st.verb != 'if' or st.sub is None:
+        return [st.toks]
+    cond, body, els = st.sub
+    return [list(cond)] + _token_lists(body) + _token_lists(els)
 
 
 def _plain_name(name):
@@ -1159,8 +1311,6 @@ def _error_numbers(toks):
         i += 1
 
 
-Q_CATALOGUE_NAMES = {'COLUMNS', 'TABLES', 'server_principals', 'syslanguages'}
-
 
 # ---------------------------------------------------------------- server
 
@@ -1175,7 +1325,7 @@ class Server:
             self.typemap.set_column(table, col, ColType.parse(tname))
         # catalogue views, typed as the server declares them
         nv = ColType('nvarchar', 128)
-        self.typemap.add_table('COLUMNS', [('TABLE_CATALOG', nv, True), ('TABLE_SCHEMA', nv, True),
+        self.typemap.add_table('tds_info_columns', [('TABLE_CATALOG', nv, True), ('TABLE_SCHEMA', nv, True),
                                            ('TABLE_NAME', nv, False), ('COLUMN_NAME', nv, True),
                                            ('ORDINAL_POSITION', ColType('int'), True),
                                            ('COLUMN_DEFAULT', ColType('nvarchar', 4000), True),
@@ -1183,15 +1333,15 @@ class Server:
                                            ('DATA_TYPE', nv, True), ('CHARACTER_MAXIMUM_LENGTH', ColType('int'), True),
                                            ('CHARACTER_OCTET_LENGTH', ColType('int'), True),
                                            ('COLLATION_NAME', nv, True)])
-        self.typemap.add_table('TABLES', [('TABLE_CATALOG', nv, True), ('TABLE_SCHEMA', nv, True),
+        self.typemap.add_table('tds_info_tables', [('TABLE_CATALOG', nv, True), ('TABLE_SCHEMA', nv, True),
                                           ('TABLE_NAME', nv, False), ('TABLE_TYPE', ColType('varchar', 10), True)])
-        self.typemap.add_table('server_principals', [('name', nv, False), ('principal_id', ColType('int'), False),
+        self.typemap.add_table('tds_server_principals', [('name', nv, False), ('principal_id', ColType('int'), False),
                                                      ('type', ColType('char', 1), False),
                                                      ('type_desc', ColType('nvarchar', 60), True),
                                                      ('default_database_name', nv, True),
                                                      ('default_language_name', nv, True),
                                                      ('is_disabled', ColType('bit'), True)])
-        self.typemap.add_table('syslanguages', [('langid', ColType('smallint'), False), ('name', nv, False),
+        self.typemap.add_table('tds_syslanguages', [('langid', ColType('smallint'), False), ('name', nv, False),
                                                 ('alias', nv, False), ('dateformat', ColType('nchar', 3), False)])
         self.denied = []
         for option in args.deny:
@@ -1199,14 +1349,41 @@ class Server:
             self.denied.append((t, p))
         parts = [int(x) for x in (args.server_version.split('.') + ['0', '0'])[:3]]
         self.version_bytes = bytes([parts[0] & 0xFF, parts[1] & 0xFF, (parts[2] >> 8) & 0xFF, parts[2] & 0xFF])
+        self.major = parts[0]
+        self.tds_version = P.server_tds_version(parts[0], parts[1])
+        self.catalogue = C.Catalogue(self.typemap, args)
+        self.logins = {}
+        for option in args.login or [DEFAULT_LOGIN]:
+            user, sep, password = option.partition(':')
+            if not sep:
+                raise SystemExit('--login %r: expected USER:PASSWORD' % option)
+            self.logins[user.lower()] = password
+        self.tls = None if args.no_tls else T.ServerContext(args.tls_cert, args.tls_key)
         self.faults = Faults(args)
         self.log = Log(args.log)
         self.ids = itertools.count(1)
 
+    def database_exists(self, name):
+        # Names compare as the server collation does; no name means the login's default.
+        return not name or name.lower() in ('master', 'tempdb') or name.lower() in (
+            d.lower() for d in self.args.database or [DEFAULT_DATABASE])
+
+    def login_accepted(self, user, password):
+        # Login names compare as the server collation does; passwords exactly.
+        return self.logins.get(user.lower()) == password
+
     def run(self):
         sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        sock.bind(('127.0.0.1', self.args.port))
+        # A restart on the same port may find it busy for a moment.
+        for attempt in range(100):
+            try:
+                sock.bind(('127.0.0.1', self.args.port))
+                break
+            except OSError:
+                if attempt == 99 or not self.args.port:
+                    raise
+                time.sleep(0.05)
         sock.listen(64)
         port = sock.getsockname()[1]
         if self.args.port_file:
@@ -1218,6 +1395,8 @@ class Server:
         def stop(signum, frame):
             try:
                 sock.close()
+                if self.tls:
+                    self.tls.close()
             finally:
                 os._exit(0)
         signal.signal(signal.SIGTERM, stop)
@@ -1247,16 +1426,35 @@ def main(argv=None):
     ap.add_argument('--drop-after', action='append', default=[], help="'REGEX[:COUNT]': close without answering")
     ap.add_argument('--plp-chunk', type=int, default=8, help='bytes per PLP chunk of (max) values')
     ap.add_argument('--reject-login', action='store_true')
+    ap.add_argument('--login', action='append', default=[],
+                    help='USER:PASSWORD a login the server accepts; repeatable (default %s)' % DEFAULT_LOGIN)
+    ap.add_argument('--database', action='append', default=[],
+                    help='a database the server has; repeatable (default %s); a login to another fails with '
+                         '4060 + 18456' % DEFAULT_DATABASE)
+    ap.add_argument('--no-tls', action='store_true', help='answer ENCRYPT_NOT_SUP: the login goes in clear')
+    ap.add_argument('--tls-cert', help='PEM certificate for TLS (default: a self-signed one made at start)')
+    ap.add_argument('--tls-key', help='PEM key of --tls-cert')
+    ap.add_argument('--nocount-default', action='store_true',
+                    help='sessions start with NOCOUNT ON (no row counts until SET NOCOUNT OFF)')
+    ap.add_argument('--stall', action='append', default=[],
+                    help="'REGEX[:COUNT]': a matching statement gets no answer until the client sends ATTENTION, "
+                         "and does not run")
+    ap.add_argument('--drop-after-run', action='append', default=[],
+                    help="'REGEX[:COUNT]': a matching statement runs and commits, then the socket closes unanswered")
+    C.add_options(ap)
     ap.add_argument('--language', help='language answered at login (default: what the client asked for, '
                                        'or 简体中文 when it sent none)')
     ap.add_argument('--login-language', help='default_language_name in sys.server_principals (default 简体中文)')
     ap.add_argument('--deny', action='append', default=[], help='TABLE:PERMISSION for HAS_PERMS_BY_NAME')
-    ap.add_argument('--server-version', default='16.0.1000')
+    ap.add_argument('--server-version', default='10.50.6000.34',
+                    help='product version (default 10.50.6000.34, 2008 R2: TDS 7.3, no 2012 features)')
     args = ap.parse_args(argv)
     if args.plp_chunk < 1:
         ap.error('--plp-chunk must be at least 1')
     if not os.path.exists(args.db):
         ap.error('--db %s does not exist' % args.db)
+    if bool(args.tls_cert) != bool(args.tls_key):
+        ap.error('--tls-cert and --tls-key go together')
     Server(args).run()
 
 

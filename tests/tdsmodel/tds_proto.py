@@ -389,8 +389,24 @@ def envchange(kind, new, old):
     return struct.pack('<BH', TOK_ENVCHANGE, len(body)) + body
 
 
-def loginack(prog_name, version_bytes):
-    body = bytes([1]) + bytes([0x74, 0x00, 0x00, 0x04]) + b_varchar(prog_name) + bytes(version_bytes)
+# TDS versions as LOGINACK spells them (big-endian on the wire).
+TDS_74 = 0x74000004
+TDS_73B = 0x730B0003      # what 2008 R2 answers
+TDS_73A = 0x730A0003      # 2008
+TDS_72 = 0x72090002       # 2005
+
+
+def server_tds_version(major, minor):
+    """The newest TDS version a server of this product version speaks."""
+    if major >= 11:
+        return TDS_74
+    if major == 10:
+        return TDS_73B if minor >= 50 else TDS_73A
+    return TDS_72
+
+
+def loginack(prog_name, version_bytes, tds_version=TDS_74):
+    body = bytes([1]) + struct.pack('>I', tds_version) + b_varchar(prog_name) + bytes(version_bytes)
     return struct.pack('<BH', TOK_LOGINACK, len(body)) + body
 
 
@@ -612,9 +628,15 @@ def return_value(ordinal, name, ctype, value, plp_chunk):
     return bytes([TOK_RETURNVALUE]) + body
 
 
-def prelogin_reply(version_bytes):
+ENCRYPT_OFF = 0x00        # encrypt the login only
+ENCRYPT_ON = 0x01
+ENCRYPT_NOT_SUP = 0x02
+ENCRYPT_REQ = 0x03
+
+
+def prelogin_reply(version_bytes, encryption=ENCRYPT_NOT_SUP):
     options = [(0x00, bytes(version_bytes[:2]) + struct.pack('>H', version_bytes[2] * 256 + version_bytes[3]) + b'\x00\x00'),
-               (0x01, b'\x02'),          # ENCRYPT_NOT_SUP: the model speaks in clear
+               (0x01, bytes([encryption])),
                (0x02, b'\x00'),
                (0x03, b''),
                (0x04, b'\x00')]
@@ -662,9 +684,11 @@ def parse_login7(data):
     def text(pos):
         return field(pos).decode('utf-16le', errors='replace')
 
-    pw = bytes(((((b & 0x0F) << 4) | (b >> 4)) ^ 0xA5) for b in field(44))
+    # The client swapped each byte's nibbles, then XORed with 0xA5: undo in
+    # the opposite order.
+    pw = bytes((((b ^ 0xA5) & 0x0F) << 4) | ((b ^ 0xA5) >> 4) for b in field(44))
     info = {
-        'tds_version': '0x%08x' % struct.unpack('>I', struct.pack('<I', tds_version))[0],
+        'tds_version': '0x%08x' % tds_version,
         'packet_size': packet_size,
         'client_prog_version': '0x%08x' % client_ver,
         'client_pid': client_pid,

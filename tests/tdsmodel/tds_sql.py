@@ -8,6 +8,7 @@ this is a model of the wire for client tests, not a T-SQL implementation.
 
 import re
 
+from tds_catalogue import catalogue_keys
 from tds_proto import ColType
 
 # ---------------------------------------------------------------- tokens
@@ -404,6 +405,44 @@ CATALOGUE = {('information_schema', 'columns'): 'tds_info_columns',
              ('information_schema', 'tables'): 'tds_info_tables',
              ('sys', 'server_principals'): 'tds_server_principals',
              ('sys', 'syslanguages'): 'tds_syslanguages'}
+CATALOGUE.update(catalogue_keys())
+
+
+def sqlite_collation(name):
+    """The SQLite collation that stands in for a T-SQL one: binary and
+    case-sensitive collations compare exactly (trailing blanks aside), the
+    rest as the database's _CI_AS does."""
+    low = name.lower()
+    if '_bin' in low or '_cs_' in low or low.endswith('_cs'):
+        return 'tds_bin'
+    return 'tds_ci'
+
+
+TABLE_LEADS = {'from', 'join', 'update', 'into', 'delete', 'merge', 'using', 'apply'}
+
+
+def lock_hints(toks):
+    """Table hints of one statement: {table: [HINT, ...]} in the order written."""
+    s = [t for t in toks if t.kind != 'ws']
+    found = {}
+    for k, t in enumerate(s):
+        if not (t.is_word('with') and k + 1 < len(s) and s[k + 1].kind == 'lp' and k > 0):
+            continue
+        close = match_paren(s, k + 1)
+        inner = [x.value.upper() for x in s[k + 2:close] if x.kind == 'word']
+        if not inner or not all(x.lower() in HINTS or x.lower().startswith('ix') for x in inner):
+            continue
+        # WITH (...) follows the table or its alias: "t WITH", "t x WITH", "t AS x WITH"
+        j = k - 1
+        before = s[j - 1] if j >= 1 else None
+        if before is not None and before.is_word('as') and j >= 2:
+            j -= 2
+        elif before is not None and before.kind == 'word' and before.value.lower() not in TABLE_LEADS:
+            j -= 1
+        table = s[j].value if s[j].kind == 'word' else s[j].text
+        found.setdefault(table, [])
+        found[table] += [x for x in inner if x not in found[table]]
+    return found
 
 
 class Translation:
@@ -525,6 +564,24 @@ def _tr(toks, names, unicode_names):
                     out += _for_xml(toks, i, fx, names, unicode_names)
                     i = end
                     continue
+        if t.is_word('offset') and t.text[:1] not in '["':
+            # 2012's OFFSET n ROWS [FETCH NEXT m ROWS ONLY] -> LIMIT m OFFSET n
+            skip, count, limit = _offset_fetch(toks, i)
+            if skip is not None:
+                out += tokenize(' LIMIT ') + (_tr(limit, names, unicode_names) if limit else tokenize('-1')) + \
+                    tokenize(' OFFSET ') + _tr(skip, names, unicode_names) + [Tok('ws', ' ')]
+                i += count
+                continue
+        if t.kind == 'word' and t.text[:1] == '"':
+            # QUOTED_IDENTIFIER is on (FreeTDS sets it): "x" names a column,
+            # never a string, where SQLite would fall back to a string.
+            out.append(Tok('word', '`' + t.value.replace('`', '``') + '`', t.value))
+            i += 1
+            continue
+        if t.kind == 'word' and t.value.lower() == 'collate' and nxt is not None and toks[nxt].kind == 'word':
+            out += tokenize(' COLLATE ' + sqlite_collation(toks[nxt].value) + ' ')
+            i = nxt + 1
+            continue
         if t.kind == 'str':
             out.append(Tok('str', "'" + t.value.replace("'", "''") + "'", t.value))
             i += 1
@@ -546,6 +603,35 @@ def _tr(toks, names, unicode_names):
         out.append(t)
         i += 1
     return out
+
+
+def _offset_fetch(toks, i):
+    """At OFFSET: (offset tokens, tokens used, fetch tokens or None); (None, 0, None) when not that form."""
+    def until_rows(j):
+        taken = []
+        depth = 0
+        while j < len(toks) and not (depth == 0 and toks[j].is_word('row', 'rows')):
+            depth += {'lp': 1, 'rp': -1}.get(toks[j].kind, 0)
+            if toks[j].kind == 'semi' or depth < 0:
+                return None, j
+            taken.append(toks[j])
+            j += 1
+        return (taken, j + 1) if j < len(toks) else (None, j)
+
+    skip, j = until_rows(i + 1)
+    if skip is None:
+        return None, 0, None
+    k = _next_sig(toks, j - 1)
+    if k is None or not toks[k].is_word('fetch'):
+        return skip, j - i, None
+    k = _next_sig(toks, k)
+    if k is None or not toks[k].is_word('first', 'next'):
+        return None, 0, None
+    limit, j = until_rows(k + 1)
+    k = _next_sig(toks, j - 1)
+    if limit is None or k is None or not toks[k].is_word('only'):
+        return None, 0, None
+    return skip, k + 1 - i, limit
 
 
 def _next_sig(toks, i):
@@ -668,7 +754,7 @@ def select_list(st_toks):
                     nk = _next_sig(toks, k)
                     while nk is not None and toks[nk].kind == 'op' and toks[nk].text == '.':
                         nn = _next_sig(toks, nk)
-                        name = toks[nn].value
+                        name = CATALOGUE.get((name.lower(), toks[nn].value.lower()), toks[nn].value)
                         k = nn
                         nk = _next_sig(toks, k)
                     alias = None

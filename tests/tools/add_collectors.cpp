@@ -51,6 +51,7 @@ int main(int argc, char *argv[])
             err << "add " << i << ": all accounts are taken\n";
             return 1;
         case CollectorStore::AddOutcome::Failed:
+        case CollectorStore::AddOutcome::Uncertain:
             err << "add " << i << " failed: " << error.number << ' ' << error.description << '\n';
             return 1;
         }

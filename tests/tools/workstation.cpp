@@ -61,6 +61,7 @@ int main(int argc, char *argv[])
             ++notApplied;
             break;
         case WriteOutcome::Failed:
+        case WriteOutcome::Uncertain:
             ++failed;
             err << error.number << ' ' << error.description << '\n';
             break;

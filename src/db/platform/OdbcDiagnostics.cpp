@@ -38,5 +38,7 @@ DbError firstOdbcDiagnostic(void *handle, short handleType)
     const qsizetype units = qBound(qsizetype(0), qsizetype(length), qsizetype(SQL_MAX_MESSAGE_LENGTH));
     static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(message), units);
-    return DbError::make(nativeCode, withoutSourcePrefixes(text));
+    DbError error = DbError::make(nativeCode, withoutSourcePrefixes(text));
+    error.sqlState = QString::fromUtf16(reinterpret_cast<const char16_t *>(state), SQL_SQLSTATE_SIZE);
+    return error;
 }

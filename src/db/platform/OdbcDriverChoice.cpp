@@ -21,15 +21,31 @@ OdbcDriver OdbcDriver::fromName(const QString &name)
     return driver;
 }
 
-QStringList preferredWindowsDrivers()
+QStringList preferredWindowsDrivers(const QString &provider)
 {
-    return {u"ODBC Driver 18 for SQL Server"_s, u"ODBC Driver 17 for SQL Server"_s,
-            u"SQL Server Native Client 11.0"_s, u"SQL Server"_s};
+    const QString d18 = u"ODBC Driver 18 for SQL Server"_s;
+    const QString d17 = u"ODBC Driver 17 for SQL Server"_s;
+    const QString snac11 = u"SQL Server Native Client 11.0"_s;
+    const QString snac10 = u"SQL Server Native Client 10.0"_s;
+    const QString old = u"SQL Server"_s;
+    // "SQLNCLI11.1" and "sqlncli11" name the same provider.
+    const QString name = provider.section(u'.', 0, 0).trimmed().toLower();
+    if (name == u"sqloledb"_s)
+        return {old, snac11, snac10, d17, d18};
+    if (name == u"sqlncli11"_s)
+        return {snac11, snac10, d17, d18, old};
+    if (name == u"sqlncli10"_s || name == u"sqlncli"_s)
+        return {snac10, snac11, d17, d18, old};
+    if (name == u"msoledbsql19"_s)
+        return {d18, d17, snac11, snac10, old};
+    if (name.startsWith(u"msoledbsql"_s))
+        return {d17, d18, snac11, snac10, old};
+    return {d18, d17, snac11, old};
 }
 
-std::optional<OdbcDriver> chooseWindowsDriver(const QStringList &installed)
+std::optional<OdbcDriver> chooseWindowsDriver(const QStringList &installed, const QString &provider)
 {
-    for (const QString &preferred : preferredWindowsDrivers()) {
+    for (const QString &preferred : preferredWindowsDrivers(provider)) {
         // Registered names compare without regard to case, as ODBC does.
         if (installed.contains(preferred, Qt::CaseInsensitive)) {
             OdbcDriver driver = OdbcDriver::fromName(preferred);
@@ -82,14 +98,14 @@ QString installedFreeTdsLibrary()
 
 } // namespace
 
-OdbcDriver platformOdbcDriver()
+OdbcDriver platformOdbcDriver([[maybe_unused]] const QString &provider)
 {
     const QString fromEnvironment = qEnvironmentVariable("PARQUELL_ODBC_DRIVER");
     if (!fromEnvironment.isEmpty())
         return OdbcDriver::fromName(fromEnvironment);
 #ifdef Q_OS_WIN
     // untested: no Windows build here. The oldest driver ships with Windows.
-    return chooseWindowsDriver(installedWindowsDrivers()).value_or(OdbcDriver::fromName(u"SQL Server"_s));
+    return chooseWindowsDriver(installedWindowsDrivers(), provider).value_or(OdbcDriver::fromName(u"SQL Server"_s));
 #else
     return chooseLinuxDriver(installedMicrosoftLibraries(), installedFreeTdsLibrary());
 #endif

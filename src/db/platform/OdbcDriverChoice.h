@@ -23,19 +23,27 @@ struct OdbcDriver
     static OdbcDriver fromName(const QString &name);
 };
 
-// Microsoft's driver names in order of preference.
-QStringList preferredWindowsDrivers();
+// Microsoft's driver names in order of preference for the suite's OLE DB
+// provider, the driver of the same line first, then the others:
+// - SQLOLEDB (and an unknown or empty provider's first choice):
+//   "SQL Server", then the native clients, then Driver 17 and 18;
+// - SQLNCLI11 / SQLNCLI10 / SQLNCLI: that native client, the other one,
+//   then Driver 17, 18 and "SQL Server";
+// - MSOLEDBSQL: Driver 17, then 18 (MSOLEDBSQL19: 18, then 17), then the
+//   native clients and "SQL Server".
+// Without a provider: the newest first, as before the suite named one.
+QStringList preferredWindowsDrivers(const QString &provider = {});
 
 // Windows: the first preferred driver among the installed ones, if any.
-std::optional<OdbcDriver> chooseWindowsDriver(const QStringList &installed);
+std::optional<OdbcDriver> chooseWindowsDriver(const QStringList &installed, const QString &provider = {});
 
 // Linux: Microsoft's driver when one of its libraries is there (the newest
 // name wins), otherwise FreeTDS (`freeTdsLibrary`, or the name "FreeTDS").
 OdbcDriver chooseLinuxDriver(const QStringList &microsoftLibraries, const QString &freeTdsLibrary);
 
-// The driver this machine uses: PARQUELL_ODBC_DRIVER when set, otherwise the
-// choice above from what is installed.
-OdbcDriver platformOdbcDriver();
+// The driver this machine uses for `provider`: PARQUELL_ODBC_DRIVER when
+// set, otherwise the choice above from what is installed.
+OdbcDriver platformOdbcDriver(const QString &provider = {});
 
 // Whether a connection string may ask for Windows sign-in (Integrated
 // Security): only Windows drivers can do it; FreeTDS here has no Kerberos.
