@@ -207,6 +207,10 @@ void TestImport::readList_data()
     QTest::newRow("openpyxl: hidden column")
         << Source::Openpyxl << headedSheet + "ws.column_dimensions['E'].hidden = True\n"
         << QString() << QStringList() << ImportMessages::hiddenCells;
+    QTest::newRow("openpyxl: sheet 1 hidden")
+        << Source::Openpyxl
+        << headedSheet + "wb.create_sheet('可见').append(['姓名'])\nws.sheet_state = 'hidden'\nwb.active = 1\n"
+        << QString() << QStringList() << ImportMessages::hiddenSheet;
     QTest::newRow("openpyxl: formula without a stored result")
         << Source::Openpyxl << headedSheet + "ws['B3'] = '=\"李\"&\"四\"'\n"
         << QString() << QStringList() << ImportMessages::formulaWithoutValue(u"B3"_s);

@@ -16,6 +16,7 @@ inline const QString emptyFile = QStringLiteral("文件中没有可导入的内�
 inline const QString emptyPaste = QStringLiteral("剪贴板中没有可导入的内容。");
 inline const QString noNameColumn = QStringLiteral("名单中没有“姓名”列，无法导入。");
 inline const QString unknownEncoding = QStringLiteral("无法识别文件的编码（应为 UTF-8 或 GBK），无法读取。");
+inline const QString hiddenSheet = QStringLiteral("第一个工作表是隐藏的，请取消隐藏后再导入。");
 inline const QString hiddenCells = QStringLiteral("工作表中有隐藏的行或列，请取消隐藏后再导入。");
 inline QString unreadable(const QString &reason)
 {
@@ -55,10 +56,9 @@ inline QString passwordTooLong(int limit)
 }
 inline QString tooLong(const QString &caption, int limit, bool characters)
 {
-    return characters ? QStringLiteral("%1超过数据库能保存的长度（最多%2个字）").arg(caption).arg(limit)
-                      : QStringLiteral("%1超过数据库能保存的长度（最多%2个字节，一个汉字占2个字节）")
-                            .arg(caption)
-                            .arg(limit);
+    return characters
+               ? QStringLiteral("%1超过数据库能保存的长度（最多%2个字）").arg(caption).arg(limit)
+               : QStringLiteral("%1超过数据库能保存的长度（最多%2个字节，一个汉字占2个字节）").arg(caption).arg(limit);
 }
 inline QString duplicateInList(int firstRow)
 {

@@ -110,8 +110,9 @@ bool isTrue(QStringView value)
     return value == u"1" || value == u"true";
 }
 
-// The worksheet part of the workbook's first sheet.
-std::optional<QString> firstSheetPart(Zip &zip)
+// The worksheet part of the workbook's first sheet; `hidden` tells whether
+// the clerk can see it in Excel at all.
+std::optional<QString> firstSheetPart(Zip &zip, bool *hidden)
 {
     const std::optional<QByteArray> workbook = zip.part(u"xl/workbook.xml"_s);
     if (!workbook)
@@ -121,6 +122,8 @@ std::optional<QString> firstSheetPart(Zip &zip)
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
             relationId = xml.attributes().value(relationshipsNamespace, u"id"_s).toString();
+            const QStringView state = xml.attributes().value(u"state"_s);
+            *hidden = state == u"hidden" || state == u"veryHidden";
             break;
         }
     }
@@ -241,7 +244,10 @@ ImportTable read(QIODevice &file)
     Zip zip(file);
     if (!zip.isOpen())
         return ImportTable::failed(ImportMessages::notAWorkbook);
-    const std::optional<QString> sheetPart = firstSheetPart(zip);
+    bool hidden = false;
+    const std::optional<QString> sheetPart = firstSheetPart(zip, &hidden);
+    if (sheetPart && hidden)
+        return ImportTable::failed(ImportMessages::hiddenSheet);
     const std::optional<QStringList> strings = sharedStrings(zip);
     const std::optional<QByteArray> sheet = sheetPart ? zip.part(*sheetPart) : std::nullopt;
     if (!sheet || !strings)
