@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "RosterFixture.h"
 #include "TestDatabase.h"
+#include "EngineDatabase.h"
 #include "WireModel.h"
 
 #include <QTest>
@@ -16,30 +17,6 @@ using namespace Qt::StringLiterals;
 using IdList = QList<qint64>;
 
 namespace {
-
-struct Engine
-{
-    std::unique_ptr<TestDatabase> file;
-    std::unique_ptr<WireModel> model;
-    QString problem;
-
-    explicit Engine(bool wire)
-    {
-        file = std::make_unique<TestDatabase>(rosterFixture(),
-                                              wire ? TestDatabase::Texts::BlanksIgnored : TestDatabase::Texts::Exact);
-        if (wire) {
-            model = std::make_unique<WireModel>(file->path());
-            if (!model->isListening())
-                problem = model->problem();
-        }
-    }
-    bool open() const
-    {
-        DbError error;
-        return Database::shared().open(model ? model->connectionString() : file->connectionString(), &error);
-    }
-    qsizetype roundTrips() const { return model ? model->requestCount() : 0; }
-};
 
 } // namespace
 
@@ -91,10 +68,11 @@ void TestRosterSqlServer::search()
     QFETCH(IdList, expected);
     QFETCH(bool, more);
 
-    const Engine engine(wire);
-    if (!engine.problem.isEmpty())
-        QSKIP(qPrintable(u"the wire model did not start: "_s + engine.problem));
-    QVERIFY(engine.open());
+    const EngineDatabase engine(wire ? Engine::WireModel : Engine::SQLite, rosterFixture());
+    if (!engine.problem().isEmpty())
+        QSKIP(qPrintable(u"the wire model did not start: "_s + engine.problem()));
+    DbError openError;
+    QVERIFY2(engine.openShared(&openError), qPrintable(openError.description));
     QCOMPARE(Database::shared().isSqlServer(), wire);
     RosterQueries queries(Database::shared());
 
@@ -133,10 +111,11 @@ void TestRosterSqlServer::idNumberHolder()
     QFETCH(QString, idNumber);
     QFETCH(qint64, holder);
 
-    const Engine engine(wire);
-    if (!engine.problem.isEmpty())
-        QSKIP(qPrintable(u"the wire model did not start: "_s + engine.problem));
-    QVERIFY(engine.open());
+    const EngineDatabase engine(wire ? Engine::WireModel : Engine::SQLite, rosterFixture());
+    if (!engine.problem().isEmpty())
+        QSKIP(qPrintable(u"the wire model did not start: "_s + engine.problem()));
+    DbError openError;
+    QVERIFY2(engine.openShared(&openError), qPrintable(openError.description));
     RosterQueries queries(Database::shared());
     std::optional<IdNumberHolder> found;
     DbError error;
@@ -154,10 +133,11 @@ void TestRosterSqlServer::rosterMoments_data()
 void TestRosterSqlServer::rosterMoments()
 {
     QFETCH(bool, wire);
-    const Engine engine(wire);
-    if (!engine.problem.isEmpty())
-        QSKIP(qPrintable(u"the wire model did not start: "_s + engine.problem));
-    QVERIFY(engine.open());
+    const EngineDatabase engine(wire ? Engine::WireModel : Engine::SQLite, rosterFixture());
+    if (!engine.problem().isEmpty())
+        QSKIP(qPrintable(u"the wire model did not start: "_s + engine.problem()));
+    DbError openError;
+    QVERIFY2(engine.openShared(&openError), qPrintable(openError.description));
     RosterQueries queries(Database::shared());
     QList<RosterLine> lines;
     DbError error;

@@ -6,6 +6,7 @@
 // connection string of a scratch database, the bodies that need no injected
 // fault also run against that real server.
 #include "TestChecks.h"
+#include "EngineDatabase.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
 #include "collectors/CollectorStore.h"
@@ -27,93 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-enum class Engine { SQLite, WireModel, SqlServer };
-
-QString engineName(Engine engine)
-{
-    switch (engine) {
-    case Engine::SQLite:
-        return u"sqlite"_s;
-    case Engine::WireModel:
-        return u"wire model"_s;
-    case Engine::SqlServer:
-        return u"sql server"_s;
-    }
-    return {};
-}
-
-// A database of one engine, built from the suite's schema and a fixture.
-// The fixture is plain INSERT statements that every engine takes.
-class EngineDatabase
-{
-public:
-    EngineDatabase(Engine engine, const QString &fixture, const QStringList &modelOptions = {})
-        : m_engine(engine)
-    {
-        if (engine == Engine::SqlServer) {
-            prepareRealServer(fixture);
-            return;
-        }
-        m_file = std::make_unique<TestDatabase>(
-            fixture, engine == Engine::WireModel ? TestDatabase::Texts::BlanksIgnored : TestDatabase::Texts::Exact);
-        if (engine == Engine::WireModel) {
-            m_model = std::make_unique<WireModel>(m_file->path(), modelOptions);
-            if (!m_model->isListening())
-                m_problem = m_model->problem();
-        }
-    }
-
-    QString problem() const { return m_problem; }
-    WireModel *model() const { return m_model.get(); }
-    TestDatabase *file() const { return m_file.get(); }
-
-    QString connectionString() const
-    {
-        switch (m_engine) {
-        case Engine::SQLite:
-            return m_file->connectionString();
-        case Engine::WireModel:
-            return m_model->connectionString();
-        case Engine::SqlServer:
-            return qEnvironmentVariable("PARQUELL_TEST_SQLSERVER");
-        }
-        return {};
-    }
-
-    bool openShared(DbError *error) const { return Database::shared().open(connectionString(), error); }
-
-private:
-    // The scratch database gets the tables afresh, then the fixture.
-    void prepareRealServer(const QString &fixture)
-    {
-        const QString name = u"setup-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, name);
-            db.setDatabaseName(odbcConnectionString(ConnectionTarget::parse(connectionString()), Database::odbcDriver()));
-            if (!db.open()) {
-                m_problem = db.lastError().text();
-            } else {
-                QFile schema(sourcePath(u"db/schema-sqlserver.sql"_s));
-                schema.open(QIODevice::ReadOnly);
-                QSqlQuery query(db);
-                const QStringList tables{u"员工档案"_s,   u"职能部门类别"_s,   u"职能部门new"_s, u"上级部门new"_s,
-                                         u"岗位类别"_s,   u"岗位信息new"_s,    u"岗位员工new"_s, u"专项审核权限表"_s,
-                                         u"设置管理处"_s, u"临停收费员"_s};
-                for (const QString &table : tables)
-                    query.exec(u"IF OBJECT_ID(N'"_s + table + u"') IS NOT NULL DROP TABLE "_s + table);
-                if (!query.exec(QString::fromUtf8(schema.readAll())) || (!fixture.isEmpty() && !query.exec(fixture)))
-                    m_problem = query.lastError().text();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    Engine m_engine;
-    std::unique_ptr<TestDatabase> m_file;
-    std::unique_ptr<WireModel> m_model;
-    QString m_problem;
-};
 
 const QString officeFixture = uR"(
 INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('010201', '东区一处', '0102');
@@ -152,25 +66,7 @@ CollectorInput newCollector(const QString &name)
     return input;
 }
 
-// Every engine that can run here; the real server only when one is given.
-void addEngineRows(const QString &label, const std::function<void(QTestData &)> &values, bool faultsNeeded = false)
-{
-    QList<Engine> engines{Engine::SQLite, Engine::WireModel};
-    if (!faultsNeeded)
-        engines << Engine::SqlServer;
-    for (Engine engine : engines) {
-        QTestData &row = QTest::newRow(qPrintable(engineName(engine) + u": "_s + label)) << int(engine);
-        values(row);
-    }
-}
-
 } // namespace
-
-#define FETCH_ENGINE()                                                                                                \
-    QFETCH(int, engineValue);                                                                                          \
-    const Engine engine = Engine(engineValue);                                                                         \
-    if (engine == Engine::SqlServer && qEnvironmentVariableIsEmpty("PARQUELL_TEST_SQLSERVER"))                         \
-        QSKIP("PARQUELL_TEST_SQLSERVER is not set: no real server to run against");
 
 class TestSqlServer : public QObject
 {

@@ -47,8 +47,10 @@ void OfficeList::selectionMoved()
 
 void OfficeList::clicked()
 {
-    if (m_skipClick) {
-        m_skipClick = false;
+    // A click is reported from inside the release that ends it: the release
+    // decides, once, below.
+    if (m_releasing) {
+        m_clickedInRelease = true;
         return;
     }
     emit officeChosen();
@@ -57,22 +59,27 @@ void OfficeList::clicked()
 bool OfficeList::viewportEvent(QEvent *event)
 {
     // A mouse press changes the selection before the button is released; the
-    // office is chosen once, at the release.
-    if (event->type() == QEvent::MouseButtonPress) {
+    // office is chosen once, when the release ends the gesture, whether the
+    // press moved the selection, the release reported a click, or both.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (press) {
         m_pressed = true;
         m_changedByPress = false;
-        m_skipClick = false;
+    }
+    if (release) {
+        m_releasing = true;
+        m_clickedInRelease = false;
     }
     const bool handled = QListWidget::viewportEvent(event);
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (release) {
+        m_releasing = false;
         m_pressed = false;
-        if (m_changedByPress) {
-            // Chosen now; the click that the release may still report is the
-            // same gesture.
-            m_changedByPress = false;
-            m_skipClick = true;
+        const bool chosen = m_changedByPress || m_clickedInRelease;
+        m_changedByPress = false;
+        m_clickedInRelease = false;
+        if (chosen)
             emit officeChosen();
-        }
     }
     return handled;
 }

@@ -39,5 +39,6 @@ private:
     bool m_filling = false;
     bool m_pressed = false;
     bool m_changedByPress = false;
-    bool m_skipClick = false;
+    bool m_releasing = false;
+    bool m_clickedInRelease = false;
 };

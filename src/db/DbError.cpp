@@ -32,8 +32,9 @@ DbError DbError::make(qint64 number, const QString &description)
 
 bool DbError::isTimeout() const
 {
-    // HYT00: the statement's time-out; HYT01: the connection's.
-    return sqlState == u"HYT00"_s || sqlState == u"HYT01"_s;
+    // HYT00: the statement's time-out; HYT01: the connection's. S1T00 is the
+    // first under the ODBC 2 names, which a driver manager may report.
+    return sqlState == u"HYT00"_s || sqlState == u"HYT01"_s || sqlState == u"S1T00"_s;
 }
 
 bool DbError::isLinkFailure() const
