@@ -40,12 +40,12 @@ struct Engine
     std::unique_ptr<WireModel> model;
     QString problem;
 
-    Engine(bool wire, const QString &fixture)
+    Engine(bool wire, const QString &fixture, const QStringList &modelOptions = {})
     {
         file = std::make_unique<TestDatabase>(fixture,
                                               wire ? TestDatabase::Texts::BlanksIgnored : TestDatabase::Texts::Exact);
         if (wire) {
-            model = std::make_unique<WireModel>(file->path());
+            model = std::make_unique<WireModel>(file->path(), modelOptions);
             if (!model->isListening())
                 problem = model->problem();
         }
@@ -84,6 +84,8 @@ private slots:
     void failurePartway_data();
     void failurePartway();
     void lostRaceDrawsAgain();
+    void lostAnswerIsSettled_data();
+    void lostAnswerIsSettled();
     void tooFewFreeAccounts_data();
     void tooFewFreeAccounts();
     void twoWorkstationsAtOnce_data();
@@ -222,6 +224,46 @@ void TestImportStore::lostRaceDrawsAgain()
     QCOMPARE(engine.roundTrips() - before, 4); // read, lost insert, read again, insert
     QCOMPARE(engine.file->scalar(u"SELECT count(*) FROM 临停收费员"_s).toInt(), 201);
     QCOMPARE(engine.file->scalar(u"SELECT count(DISTINCT 登录账号) FROM 临停收费员"_s).toInt(), 201);
+}
+
+void TestImportStore::lostAnswerIsSettled_data()
+{
+    QTest::addColumn<QStringList>("conditions");
+    QTest::addColumn<bool>("readBackLost");
+
+    QTest::newRow("the insert's answer lost")
+        << QStringList{u"--drop-after-run"_s, u"^Insert Into 临停收费员:1"_s} << false;
+    QTest::newRow("the read-back lost too")
+        << QStringList{u"--drop-after-run"_s, u"^Insert Into 临停收费员:1"_s, u"--drop-after"_s,
+                       u"^Select 登录账号, 姓名 From 临停收费员 Where 管理处"_s}
+        << true;
+}
+
+// The insert ran and committed, and its answer never came back: after the
+// link is back, the table tells whether the rows are there, and nothing is
+// inserted twice. When that read fails too, the rows are "maybe".
+void TestImportStore::lostAnswerIsSettled()
+{
+    QFETCH(QStringList, conditions);
+    QFETCH(bool, readBackLost);
+
+    const Engine engine(true, QString(), conditions);
+    if (!engine.problem.isEmpty())
+        QSKIP(qPrintable(u"the wire model did not start: "_s + engine.problem));
+    QVERIFY(engine.open());
+    CollectorStore store(Database::shared());
+    const BatchAddResult result = store.addMany(u"0101"_s, someCollectors(30));
+    QCOMPARE(engine.file->scalar(u"SELECT count(*) FROM 临停收费员"_s).toInt(), 30);
+    if (readBackLost) {
+        QCOMPARE(result.outcome, BatchAddResult::Outcome::Failed);
+        QCOMPARE(result.rows, QList<BatchAddResult::Row>(30, BatchAddResult::Row::Uncertain));
+        return;
+    }
+    QCOMPARE(result.outcome, BatchAddResult::Outcome::Added);
+    QCOMPARE(result.addedCount(), 30);
+    for (const QString &account : result.accounts)
+        QCOMPARE(engine.file->scalar(u"SELECT count(*) FROM 临停收费员 WHERE 登录账号 = '%1'"_s.arg(account)).toInt(),
+                 1);
 }
 
 void TestImportStore::tooFewFreeAccounts_data()
