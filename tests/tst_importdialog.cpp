@@ -6,6 +6,7 @@
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorGridModel.h"
 #include "collectors/ImportDialog.h"
+#include "collectors/ImportMessages.h"
 #include "db/Database.h"
 #include "session/Session.h"
 
@@ -161,6 +162,12 @@ void TestImportDialog::pasteFixImport()
     QCOMPARE(importButton->text(), u"导入 2 名"_s);
     QVERIFY(model->setData(model->index(2, ImportDialog::Sequence), Qt::Checked, Qt::CheckStateRole));
     QCOMPARE(importButton->text(), u"导入 3 名"_s);
+    // Pasting again asks before the fixed list goes; No keeps it.
+    m_boxes->answers = {false};
+    QTest::mouseClick(find<QPushButton>(m_dialog, u"CommandPaste"_s), Qt::LeftButton);
+    QCOMPARE(m_boxes->texts(), QStringList{ImportMessages::askReplace});
+    QCOMPARE(cell(1, ImportDialog::IdNumber), u"110105199003071247"_s);
+    m_boxes->clear();
 
     QTest::mouseClick(importButton, Qt::LeftButton);
     QCOMPARE(m_boxes->texts(), QStringList{u"已导入3名收费员。"_s});

@@ -103,16 +103,23 @@ ImportDialog::ImportDialog(CollectorStore &store, const CodeAndName &office, QWi
     updateButtons();
 }
 
+// A list already shown (and perhaps fixed) is replaced only when the clerk
+// says so.
+bool ImportDialog::mayReplaceList() const
+{
+    return m_roster.size() == 0 || confirm(ImportMessages::askReplace);
+}
+
 void ImportDialog::pasteClicked()
 {
-    if (m_roster.imported())
+    if (m_roster.imported() || !mayReplaceList())
         return;
     loadText(QApplication::clipboard()->text());
 }
 
 void ImportDialog::openFileClicked()
 {
-    if (m_roster.imported())
+    if (m_roster.imported() || !mayReplaceList())
         return;
     const QString path = m_chooseFile ? m_chooseFile()
                                       : QFileDialog::getOpenFileName(this, u"打开文件"_s, QDir::homePath(),

@@ -48,6 +48,7 @@ signals:
 
 private:
     bool load(const ImportTable &table);
+    bool mayReplaceList() const;
     void fillGrid();
     void showVerdicts();
     void showOutcome();

@@ -47,6 +47,8 @@ inline QString formulaWithoutValue(const QString &cell)
     return QStringLiteral("单元格%1是公式，文件中没有它的计算结果。请在 Excel 中打开并保存后再导入。").arg(cell);
 }
 
+inline const QString askReplace = QStringLiteral("用新的名单替换列表中的收费员吗？列表中的修改将不再保留。");
+
 // Row verdicts
 inline const QString canImport = QStringLiteral("可以导入");
 inline const QString badSex = QStringLiteral("性别只能填写男、女、M或F");
