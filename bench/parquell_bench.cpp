@@ -13,7 +13,10 @@
 #include "collectors/CollectorGridModel.h"
 #include "signin/CredentialCheck.h"
 #include "db/Database.h"
+#include "db/AccountNumbers.h"
 #include "collectors/EditorPanel.h"
+#include "collectors/ImportReader.h"
+#include "collectors/ImportRoster.h"
 #include "session/MessageBoxes.h"
 #include "collectors/ResetPanel.h"
 #include "session/Session.h"
@@ -284,6 +287,102 @@ void costPerAction(const QString &dir, const QString &prefix, bool overTheWire)
     report(prefix + u"_sign_in_one_post"_s, QString::number(signIn), u"no goal"_s, true);
 }
 
+// 200 collectors as a clerk pastes them: names, identity numbers, sexes.
+QString twoHundredPasted()
+{
+    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    static const char checks[] = "10X98765432";
+    QString text = u"姓名\t身份证\t性别\t口令\n"_s;
+    for (int i = 0; i < 200; ++i) {
+        const QString first17 = u"11010519900307"_s + QString::number(100 + i);
+        int sum = 0;
+        for (int k = 0; k < 17; ++k)
+            sum += first17.at(k).digitValue() * weights[k];
+        const bool male = (100 + i) % 2 == 1;
+        text += u"员%1\t%2%3\t%4\t%5\n"_s.arg(i).arg(first17).arg(QChar::fromLatin1(checks[sum % 11]))
+                    .arg(male ? u"男"_s : u"女"_s).arg(1000 + i);
+    }
+    return text;
+}
+
+// 5. Importing 200 collectors: round trips on the SQL Server client stack
+// (reading the list's checks and the import), and on SQLite the import
+// against a bare 200-row INSERT in one transaction.
+void importTwoHundred(const QString &dir)
+{
+    const QString wirePath = dir + u"/import-wire.db"_s;
+    BenchDatabase::create(wirePath, false);
+    {
+        WireModel model(wirePath);
+        DbError error;
+        if (!model.isListening() || !Database::shared().open(model.connectionString(), &error)) {
+            report(u"round_trips_import_200"_s, u"wire model not started"_s, u"≤ 6"_s, false);
+        } else {
+            const qint64 before = model.requestCount();
+            ImportRoster roster(Database::shared(), u"0101"_s);
+            roster.load(ImportReader::fromPaste(twoHundredPasted()));
+            CollectorStore store(Database::shared());
+            const BatchAddResult result = roster.importChecked(store);
+            const qint64 trips = model.requestCount() - before;
+            const bool all = result.outcome == BatchAddResult::Outcome::Added && result.addedCount() == 200;
+            report(u"round_trips_import_200"_s,
+                   u"%1 (%2 of 200 added)"_s.arg(trips).arg(result.addedCount()), u"≤ 6"_s, all && trips <= 6);
+        }
+        Database::shared().close();
+    }
+
+    const QString path = dir + u"/import.db"_s;
+    BenchDatabase::create(path, false);
+    if (!openDatabase(path))
+        return;
+    ImportRoster roster(Database::shared(), u"0101"_s);
+    roster.load(ImportReader::fromPaste(twoHundredPasted()));
+    QList<NewCollector> rows;
+    for (int i = 0; i < roster.size(); ++i)
+        rows.append({roster.row(i).name, roster.row(i).idNumber, u"M"_s, roster.row(i).password});
+    auto removeImported = [] {
+        DbError error;
+        Database::shared().execute(u"Delete From 临停收费员 Where 管理处 = ?"_s, {u"0101"_s}, &error);
+    };
+    QString bareSql = u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令) Values "_s;
+    QVariantList bareValues;
+    for (int i = 0; i < rows.size(); ++i) {
+        bareSql += i == 0 ? u"(?, ?, ?, ?, ?, ?)"_s : u", (?, ?, ?, ?, ?, ?)"_s;
+        bareValues << u"0101"_s << AccountNumbers::text(5000 + i) << rows.at(i).name << rows.at(i).idNumber
+                   << rows.at(i).sex << rows.at(i).password;
+    }
+    // Prepared once, as the store keeps its statements prepared.
+    QSqlQuery bare(DatabaseTestAccess::sqliteConnection(Database::shared()));
+    bare.prepare(bareSql);
+    QSqlQuery begin(DatabaseTestAccess::sqliteConnection(Database::shared()));
+    begin.prepare(u"BEGIN IMMEDIATE"_s);
+    QSqlQuery commit(DatabaseTestAccess::sqliteConnection(Database::shared()));
+    commit.prepare(u"COMMIT"_s);
+    auto bareInsert = [&] {
+        begin.exec();
+        for (int i = 0; i < bareValues.size(); ++i)
+            bare.bindValue(i, bareValues.at(i));
+        if (!bare.exec())
+            std::fprintf(stderr, "bare insert failed\n");
+        commit.exec();
+    };
+    CollectorStore store(Database::shared());
+    QList<double> imports, bares;
+    bool allAdded = true;
+    for (int run = 0; run < 11; ++run) {
+        bares << timeMs(bareInsert);
+        removeImported();
+        BatchAddResult result;
+        imports << timeMs([&] { result = store.addMany(u"0101"_s, rows); });
+        allAdded = allAdded && result.addedCount() == 200;
+        removeImported();
+    }
+    const double ratio = median(imports) / median(bares);
+    report(u"import_200_ratio"_s, u"%1 (import %2 ms, bare insert %3 ms)"_s.arg(ratio, 0, 'f', 2)
+                                      .arg(median(imports), 0, 'f', 2).arg(median(bares), 0, 'f', 2),
+           u"≤ 3"_s, allAdded && ratio <= 3.0);
+}
+
 double runProcessMs(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
 {
     QProcess process;
@@ -389,6 +488,7 @@ int main(int argc, char *argv[])
     costPerAction(dir.path(), u"statements"_s, false);
     signInAs1001(); // signing in above cleared the session
     costPerAction(dir.path(), u"round_trips"_s, true);
+    importTwoHundred(dir.path());
     startupRatio(dir.path());
     memoryTenThousand(dir.path());
 

@@ -78,7 +78,7 @@ cmake --build build-fuzz -j"$jobs"
 seconds="${PARQUELL_FUZZ_SECONDS:-45}"
 # Failing inputs of an earlier run would fail this one before it starts.
 rm -f build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-*
-for target in handoff connection_string idcard; do
+for target in handoff connection_string idcard import_list; do
     corpus="build-fuzz/corpus/$target"
     mkdir -p "$corpus"
     echo "-- fuzz_$target for ${seconds}s"
