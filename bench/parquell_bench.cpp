@@ -13,7 +13,10 @@
 #include "collectors/CollectorGridModel.h"
 #include "signin/CredentialCheck.h"
 #include "db/Database.h"
+#include "db/AccountNumbers.h"
 #include "collectors/EditorPanel.h"
+#include "collectors/ImportReader.h"
+#include "collectors/ImportRoster.h"
 #include "session/MessageBoxes.h"
 #include "collectors/ResetPanel.h"
 #include "session/Session.h"
@@ -175,26 +178,27 @@ void saveNearFull(const QString &dir, YesMessageBoxes &boxes)
         Database::shared().execute(u"Delete From 临停收费员 Where 姓名 = ?"_s, {u"新收费员"_s}, &error);
     };
 
-    // Empty and nearly full alternate, so that drift of the machine's speed
-    // weighs on both alike; filling and emptying the table is not timed.
-    QList<double> empty, nearFull;
+    // Only the save is timed; filling and emptying the table is not.
     qint64 statements = 0;
-    for (int run = 0; run < 15; ++run) {
-        empty << addOne(boxes).second;
-        removeAdded();
+    const auto nearFullAdd = [&] {
         BenchDatabase::takeAccounts(path, 1);
         const auto [count, ms] = addOne(boxes);
         statements = std::max(statements, count);
-        nearFull << ms;
         if (boxes.last != u"POS机收费员已保存！"_s)
             std::fprintf(stderr, "near-full add said: %s\n", qPrintable(boxes.last));
         removeAdded();
         BenchDatabase::clearCollectors(path);
-    }
+        return ms;
+    };
+    const auto emptyAdd = [&] {
+        const double ms = addOne(boxes).second;
+        removeAdded();
+        return ms;
+    };
+    const BenchTools::Comparison c = BenchTools::compare(nearFullAdd, emptyAdd, 9);
     report(u"save_near_full_statements"_s, QString::number(statements), u"≤ 4"_s, statements <= 4);
-    const double ratio = median(nearFull) / median(empty);
-    report(u"save_near_full_ratio"_s, u"%1 (near full %2 ms, empty %3 ms)"_s.arg(ratio, 0, 'f', 2)
-                                          .arg(median(nearFull), 0, 'f', 2).arg(median(empty), 0, 'f', 2),
+    const double ratio = c.ratio;
+    report(u"save_near_full_ratio"_s, c.text(u"near full"_s, u"empty"_s),
            u"≤ 2"_s, ratio <= 2.0);
 
     BenchDatabase::clearCollectors(path);
@@ -284,6 +288,102 @@ void costPerAction(const QString &dir, const QString &prefix, bool overTheWire)
     report(prefix + u"_sign_in_one_post"_s, QString::number(signIn), u"no goal"_s, true);
 }
 
+// 200 collectors as a clerk pastes them: names, identity numbers, sexes.
+QString twoHundredPasted()
+{
+    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    static const char checks[] = "10X98765432";
+    QString text = u"姓名\t身份证\t性别\t口令\n"_s;
+    for (int i = 0; i < 200; ++i) {
+        const QString first17 = u"11010519900307"_s + QString::number(100 + i);
+        int sum = 0;
+        for (int k = 0; k < 17; ++k)
+            sum += first17.at(k).digitValue() * weights[k];
+        const bool male = (100 + i) % 2 == 1;
+        text += u"员%1\t%2%3\t%4\t%5\n"_s.arg(i).arg(first17).arg(QChar::fromLatin1(checks[sum % 11]))
+                    .arg(male ? u"男"_s : u"女"_s).arg(1000 + i);
+    }
+    return text;
+}
+
+// 5. Importing 200 collectors: round trips on the SQL Server client stack
+// (reading the list's checks and the import), and on SQLite the import
+// against a bare 200-row INSERT in one transaction.
+void importTwoHundred(const QString &dir)
+{
+    const QString wirePath = dir + u"/import-wire.db"_s;
+    BenchDatabase::create(wirePath, false);
+    {
+        WireModel model(wirePath);
+        DbError error;
+        if (!model.isListening() || !Database::shared().open(model.connectionString(), &error)) {
+            report(u"round_trips_import_200"_s, u"wire model not started"_s, u"≤ 6"_s, false);
+        } else {
+            const qint64 before = model.requestCount();
+            ImportRoster roster(Database::shared(), u"0101"_s);
+            roster.load(ImportReader::fromPaste(twoHundredPasted()));
+            CollectorStore store(Database::shared());
+            const BatchAddResult result = roster.importChecked(store);
+            const qint64 trips = model.requestCount() - before;
+            const bool all = result.outcome == BatchAddResult::Outcome::Added && result.addedCount() == 200;
+            report(u"round_trips_import_200"_s,
+                   u"%1 (%2 of 200 added)"_s.arg(trips).arg(result.addedCount()), u"≤ 6"_s, all && trips <= 6);
+        }
+        Database::shared().close();
+    }
+
+    const QString path = dir + u"/import.db"_s;
+    BenchDatabase::create(path, false);
+    if (!openDatabase(path))
+        return;
+    ImportRoster roster(Database::shared(), u"0101"_s);
+    roster.load(ImportReader::fromPaste(twoHundredPasted()));
+    QList<NewCollector> rows;
+    for (int i = 0; i < roster.size(); ++i)
+        rows.append({roster.row(i).name, roster.row(i).idNumber, u"M"_s, roster.row(i).password});
+    auto removeImported = [] {
+        DbError error;
+        Database::shared().execute(u"Delete From 临停收费员 Where 管理处 = ?"_s, {u"0101"_s}, &error);
+    };
+    QString bareSql = u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令) Values "_s;
+    QVariantList bareValues;
+    for (int i = 0; i < rows.size(); ++i) {
+        bareSql += i == 0 ? u"(?, ?, ?, ?, ?, ?)"_s : u", (?, ?, ?, ?, ?, ?)"_s;
+        bareValues << u"0101"_s << AccountNumbers::text(5000 + i) << rows.at(i).name << rows.at(i).idNumber
+                   << rows.at(i).sex << rows.at(i).password;
+    }
+    // Prepared once, as the store keeps its statements prepared.
+    QSqlQuery bare(DatabaseTestAccess::sqliteConnection(Database::shared()));
+    bare.prepare(bareSql);
+    QSqlQuery begin(DatabaseTestAccess::sqliteConnection(Database::shared()));
+    begin.prepare(u"BEGIN IMMEDIATE"_s);
+    QSqlQuery commit(DatabaseTestAccess::sqliteConnection(Database::shared()));
+    commit.prepare(u"COMMIT"_s);
+    auto bareInsert = [&] {
+        begin.exec();
+        for (int i = 0; i < bareValues.size(); ++i)
+            bare.bindValue(i, bareValues.at(i));
+        if (!bare.exec())
+            std::fprintf(stderr, "bare insert failed\n");
+        commit.exec();
+    };
+    CollectorStore store(Database::shared());
+    QList<double> imports, bares;
+    bool allAdded = true;
+    for (int run = 0; run < 11; ++run) {
+        bares << timeMs(bareInsert);
+        removeImported();
+        BatchAddResult result;
+        imports << timeMs([&] { result = store.addMany(u"0101"_s, rows); });
+        allAdded = allAdded && result.addedCount() == 200;
+        removeImported();
+    }
+    const double ratio = median(imports) / median(bares);
+    report(u"import_200_ratio"_s, u"%1 (import %2 ms, bare insert %3 ms)"_s.arg(ratio, 0, 'f', 2)
+                                      .arg(median(imports), 0, 'f', 2).arg(median(bares), 0, 'f', 2),
+           u"≤ 3"_s, allAdded && ratio <= 3.0);
+}
+
 double runProcessMs(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
 {
     QProcess process;
@@ -310,15 +410,10 @@ void startupRatio(const QString &dir)
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.insert(u"PARQUELL_QUIT_AFTER_SHOW"_s, u"1"_s);
     env.insert(u"PARQUELL_CONNECTION"_s, u"Provider=SQLite;Data Source="_s + path);
-    QList<double> program, bare;
-    for (int run = 0; run < 9; ++run) {
-        program << runProcessMs(binDir + u"/parquell"_s, {}, env);
-        bare << runProcessMs(binDir + u"/parquell-bench-bare"_s, {}, env);
-    }
-    const double ratio = median(program) / median(bare);
-    report(u"startup_ratio"_s, u"%1 (program %2 ms, bare window %3 ms)"_s.arg(ratio, 0, 'f', 2)
-                                   .arg(median(program), 0, 'f', 1).arg(median(bare), 0, 'f', 1),
-           u"≤ 1.5"_s, ratio <= 1.5);
+    const BenchTools::Comparison c =
+        BenchTools::compare([&] { return runProcessMs(binDir + u"/parquell"_s, {}, env); },
+                            [&] { return runProcessMs(binDir + u"/parquell-bench-bare"_s, {}, env); }, 11, 200);
+    report(u"startup_ratio"_s, c.text(u"program"_s, u"bare window"_s), u"≤ 1.5"_s, c.ratio <= 1.5);
 }
 
 // 5. Memory for the listed 10,000 collectors, measured in a child process.
@@ -389,6 +484,7 @@ int main(int argc, char *argv[])
     costPerAction(dir.path(), u"statements"_s, false);
     signInAs1001(); // signing in above cleared the session
     costPerAction(dir.path(), u"round_trips"_s, true);
+    importTwoHundred(dir.path());
     startupRatio(dir.path());
     memoryTenThousand(dir.path());
 

@@ -41,6 +41,9 @@ bash scripts/install-deps.sh
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai
 
+echo "== Layers: no folder of src/ includes one above it"
+python3 scripts/check-layers.py
+
 echo "== Tests"
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_WERROR=ON >/dev/null
 cmake --build build-tests -j"$jobs"
@@ -84,7 +87,7 @@ cmake --build build-fuzz -j"$jobs"
 seconds="${PARQUELL_FUZZ_SECONDS:-45}"
 # Failing inputs of an earlier run would fail this one before it starts.
 rm -f build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-*
-for target in handoff connection_string idcard; do
+for target in handoff connection_string idcard import_list; do
     corpus="build-fuzz/corpus/$target"
     mkdir -p "$corpus"
     echo "-- fuzz_$target for ${seconds}s"

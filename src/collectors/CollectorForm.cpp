@@ -6,6 +6,7 @@
 #include "collectors/EditorPanel.h"
 #include "collectors/EditorRules.h"
 #include "collectors/FormStatusBar.h"
+#include "collectors/ImportDialog.h"
 #include "collectors/ListEntry.h"
 #include "collectors/OfficeList.h"
 #include "collectors/OutcomeReport.h"
@@ -117,15 +118,18 @@ void CollectorForm::buildGridAndButtons()
     m_add = new QPushButton(u"新增"_s, this);
     m_add->setObjectName(u"Command1"_s);
     m_add->setGeometry(twipsRect(5280, 7695, 1365, 345));
+    m_import = new QPushButton(u"导入"_s, this);
+    m_import->setObjectName(u"CommandImport"_s);
+    m_import->setGeometry(twipsRect(6800, 7695, 1365, 345));
     m_export = new QPushButton(u"导出"_s, this);
     m_export->setObjectName(u"CommandExport"_s);
-    m_export->setGeometry(twipsRect(6800, 7695, 1365, 345));
+    m_export->setGeometry(twipsRect(8250, 7695, 1365, 345));
     m_exportPassword = new QCheckBox(u"含口令"_s, this);
     m_exportPassword->setObjectName(u"CheckExportPassword"_s);
-    m_exportPassword->setGeometry(twipsRect(8250, 7710, 1200, 315));
+    m_exportPassword->setGeometry(twipsRect(9700, 7710, 1200, 315));
     m_print = new QPushButton(u"打印"_s, this);
     m_print->setObjectName(u"CommandPrint"_s);
-    m_print->setGeometry(twipsRect(9550, 7695, 1365, 345));
+    m_print->setGeometry(twipsRect(11000, 7695, 1365, 345));
     m_exit = new QPushButton(u"退出"_s, this);
     m_exit->setObjectName(u"Command5"_s);
     m_exit->setGeometry(twipsRect(13605, 7680, 1365, 345));
@@ -159,6 +163,7 @@ void CollectorForm::connectSignals()
     connect(m_exit, &QPushButton::clicked, this, &CollectorForm::exitClicked);
     connect(m_export, &QPushButton::clicked, this, &CollectorForm::exportClicked);
     connect(m_print, &QPushButton::clicked, this, &CollectorForm::printClicked);
+    connect(m_import, &QPushButton::clicked, this, &CollectorForm::importClicked);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &CollectorForm::showRowNote);
     // The status bar describes the current row as it is now: after a
     // terminate or restore too, not only when the current row moves.
@@ -280,6 +285,8 @@ void CollectorForm::applyState()
     m_export->setEnabled(listed);
     m_exportPassword->setEnabled(listed);
     m_print->setEnabled(listed);
+    // Importing adds to the listed office, as 新增 does.
+    m_import->setEnabled(c.addEnabled && m_offices->chosenOffice().has_value());
     m_grid->setEnabled(c.gridEnabled);
     m_filter->setEnabled(c.gridEnabled);
     m_onlyActive->setEnabled(c.gridEnabled);
@@ -723,6 +730,31 @@ QString CollectorForm::exportOffice(const CodeAndName &office, const QString &pa
     if (written)
         return QString();
     return problem.isEmpty() ? u"无法写入文件"_s : problem;
+}
+
+void CollectorForm::importClicked()
+{
+    const std::optional<CodeAndName> office = m_offices->chosenOffice();
+    if (!office || !m_state.controls().addEnabled)
+        return;
+    auto *dialog = new ImportDialog(m_store, *office, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ImportDialog::collectorsAdded, this, &CollectorForm::listImported);
+    dialog->open();
+}
+
+// The office again, with the collectors just imported.
+void CollectorForm::listImported()
+{
+    // An add panel with nothing typed in it (an empty office opens one) has
+    // done its job; one with typed text stays for the clerk.
+    const CollectorInput typed = m_editor->input();
+    if (m_state.isAdding() && typed.name.isEmpty() && typed.idNumber.isEmpty() && typed.password.isEmpty())
+        closeEditor();
+    reloadCollectors();
+    if (m_model->rowCount() > 0)
+        m_state.collectorsListed();
+    applyState();
 }
 
 void CollectorForm::printClicked()

@@ -44,6 +44,7 @@ public:
     void exitClicked();                         // Command5
 
     void exportClicked();                       // 导出
+    void importClicked();                       // 导入: opens "导入收费员"
     void printClicked();                        // 打印
 
     // Refills the grid for the selected office in ID order.
@@ -99,6 +100,7 @@ private:
     void updateTotals();
     bool confirmSexMatchesIdNumber(const CollectorInput &input);
     QString exportOffice(const CodeAndName &office, const QString &path);
+    void listImported();
     bool writeEditor(const CollectorInput &input);
     bool relistAfterLostAnswer(qint64 currentId);
     // The code of the office chosen in the list, none when nothing is chosen.
@@ -126,6 +128,7 @@ private:
     CollectorGrid *m_grid = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_export = nullptr;
+    QPushButton *m_import = nullptr;
     QPushButton *m_print = nullptr;
     QCheckBox *m_exportPassword = nullptr;
     QPushButton *m_exit = nullptr;

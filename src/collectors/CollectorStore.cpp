@@ -32,6 +32,14 @@ QString localMoment(const QDateTime &when)
 // SQL Server chose the statement as a deadlock victim and rolled it back.
 constexpr qint64 deadlockVictim = 1205;
 
+// Right-trimmed, as SQL Server compares texts.
+QString withoutTrailingBlanks(QString text)
+{
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text;
+}
+
 // "M", "F", or NULL when the editor had no sex chosen.
 QVariant sexCode(const CollectorInput &input)
 {
@@ -439,4 +447,186 @@ std::optional<CollectorStore::Unstorable> CollectorStore::findUnstorable(const C
 bool CollectorStore::canStorePassword(const QString &text, QString *firstMissing) const
 {
     return m_db.canStore(u"登录口令"_s, text, firstMissing);
+}
+
+bool CollectorStore::drawAccounts(int count, QList<int> *drawn, int *freeCount, DbError *error)
+{
+    drawn->clear();
+    QList<bool> taken;
+    if (readAllTaken(&taken, error) != ReadOutcome::Complete)
+        return false;
+    QList<int> free;
+    for (int n = AccountNumbers::first; n <= AccountNumbers::last; ++n) {
+        if (!taken.at(n))
+            free << n;
+    }
+    *freeCount = int(free.size());
+    if (free.size() < count)
+        return true;
+    // The first `count` places of a shuffle: every set of free accounts is
+    // equally likely.
+    for (int i = 0; i < count; ++i) {
+        const int j = i + int(m_random.bounded(int(free.size()) - i));
+        std::swap(free[i], free[j]);
+        drawn->append(free.at(i));
+    }
+    return true;
+}
+
+qint64 CollectorStore::insertBatch(const QString &officeCode, const QList<NewCollector> &rows,
+                                   const QStringList &accounts, DbError *error)
+{
+    QString sql = u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
+                  u" Select 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令 From ("_s;
+    QVariantList values;
+    values.reserve(rows.size() * 7);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const NewCollector &row = rows.at(i);
+        sql += i == 0 ? u"Select ? As 管理处, ? As 登录账号, ? As 姓名, ? As 身份证, ? As 性别, ? As 登录口令"_s
+                      : u" Union All Select ?, ?, ?, ?, ?, ?"_s;
+        values << officeCode << accounts.at(i) << row.name << textOrNull(trimBlanks(row.idNumber))
+               << textOrNull(row.sex) << textOrNull(trimBlanks(row.password));
+    }
+    // All rows or none: not one of their accounts may exist. SQL Server holds
+    // the checked key ranges until the insert is done, as for a single add.
+    const SqlDialect &dialect = m_db.dialect();
+    sql += u") v Where Not Exists (Select 1 From 临停收费员"_s + dialect.checkLock() + u" Where "_s
+           + dialect.accountIn(u"登录账号"_s, accounts, &values) + u')';
+    return m_db.execute(sql, values, error);
+}
+
+ReadOutcome CollectorStore::readBackBatch(const QString &officeCode, const QList<NewCollector> &rows,
+                                          const QStringList &accounts, QList<bool> *present, DbError *error)
+{
+    QString sql = u"Select 登录账号, 姓名 From 临停收费员 Where 管理处 = ? And 登录账号 In ("_s;
+    QVariantList values{officeCode};
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        sql += i == 0 ? u"?"_s : u", ?"_s;
+        values << accounts.at(i);
+    }
+    sql += u')';
+    *present = QList<bool>(rows.size(), false);
+    return m_db.read(
+        sql, values,
+        [&](const SqlRow &row) {
+            const qsizetype i = accounts.indexOf(trimBlanks(row.text(0)));
+            if (i >= 0 && withoutTrailingBlanks(row.text(1)) == withoutTrailingBlanks(rows.at(i).name))
+                (*present)[i] = true;
+            return true;
+        },
+        error);
+}
+
+BatchAddResult::Outcome CollectorStore::addBatch(const QString &officeCode, const QList<NewCollector> &rows,
+                                                 QStringList *accounts, BatchAddResult *result, qsizetype offset,
+                                                 bool settleByReading)
+{
+    auto settle = [&](const QList<bool> &present, BatchAddResult::Row absent) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            result->rows[offset + i] = present.at(i) ? BatchAddResult::Row::Added : absent;
+            result->accounts[offset + i] = present.at(i) ? accounts->at(i) : QString();
+        }
+    };
+    bool retriedDeadlock = false;
+    // Every lost race means another workstation took an account: the taken
+    // ones grow each time, so the free ones bound the retries.
+    for (int race = 0; race <= AccountNumbers::last; ++race) {
+        if (m_beforeBatchInsert)
+            m_beforeBatchInsert(*accounts);
+        DbError failure;
+        const qint64 inserted = insertBatch(officeCode, rows, *accounts, &failure);
+        if (inserted == rows.size()) {
+            settle(QList<bool>(rows.size(), true), BatchAddResult::Row::NotAdded);
+            return BatchAddResult::Outcome::Added;
+        }
+        bool lost = inserted == 0;
+        if (inserted < 0 && failure.number == deadlockVictim && !retriedDeadlock) {
+            retriedDeadlock = true;
+            continue;
+        }
+        if (inserted < 0 && m_db.dialect().isDuplicateKey(failure.number))
+            lost = true;
+        if (!lost && settleByReading) {
+            // No count, an odd count, or a failure whose answer may have been
+            // lost after the insert ran: the table says what happened.
+            QList<bool> present;
+            DbError readError;
+            if (readBackBatch(officeCode, rows, *accounts, &present, &readError) != ReadOutcome::Complete) {
+                settle(QList<bool>(rows.size(), false), BatchAddResult::Row::Uncertain);
+                result->error = failure.isSet ? failure : readError;
+                return BatchAddResult::Outcome::Failed;
+            }
+            if (!present.contains(false)) {
+                settle(present, BatchAddResult::Row::NotAdded);
+                return BatchAddResult::Outcome::Added;
+            }
+            if (present.contains(true) || inserted < 0) {
+                settle(present, BatchAddResult::Row::NotAdded);
+                result->error = failure.isSet ? failure : DbError::make(-1, u"部分收费员未写入数据库"_s);
+                return BatchAddResult::Outcome::Failed;
+            }
+            lost = true;
+        }
+        if (!lost) {
+            result->error = failure;
+            return BatchAddResult::Outcome::Failed;
+        }
+        // Another workstation took one of the accounts meanwhile: draw again.
+        QList<int> drawn;
+        if (!drawAccounts(int(rows.size()), &drawn, &result->freeAccounts, &result->error))
+            return BatchAddResult::Outcome::Failed;
+        if (drawn.isEmpty())
+            return BatchAddResult::Outcome::AccountsExhausted;
+        accounts->clear();
+        for (int n : std::as_const(drawn))
+            accounts->append(AccountNumbers::text(n));
+    }
+    result->error = DbError::make(-1, u"新增收费员未写入数据库"_s);
+    return BatchAddResult::Outcome::Failed;
+}
+
+BatchAddResult CollectorStore::addMany(const QString &officeCode, const QList<NewCollector> &rows)
+{
+    BatchAddResult result;
+    result.rows = QList<BatchAddResult::Row>(rows.size(), BatchAddResult::Row::NotAdded);
+    result.accounts = QStringList(rows.size());
+    if (rows.isEmpty()) {
+        result.outcome = BatchAddResult::Outcome::Added;
+        return result;
+    }
+    // Where a transaction is cheap (SQLite) the write lock is taken before
+    // the accounts are read, so no other workstation can take one in
+    // between, and a failure adds nothing.
+    const bool oneTransaction = !m_db.dialect().transactionsCostRoundTrips();
+    if (oneTransaction && !m_db.begin(&result.error))
+        return result;
+
+    QList<int> drawn;
+    if (!drawAccounts(int(rows.size()), &drawn, &result.freeAccounts, &result.error)) {
+        result.outcome = BatchAddResult::Outcome::Failed;
+    } else if (drawn.isEmpty()) {
+        result.outcome = BatchAddResult::Outcome::AccountsExhausted;
+    } else {
+        result.outcome = BatchAddResult::Outcome::Added;
+        for (qsizetype offset = 0; offset < rows.size(); offset += rowsPerInsert) {
+            const QList<NewCollector> chunk = rows.mid(offset, rowsPerInsert);
+            QStringList accounts;
+            for (qsizetype i = 0; i < chunk.size(); ++i)
+                accounts << AccountNumbers::text(drawn.at(offset + i));
+            result.outcome = addBatch(officeCode, chunk, &accounts, &result, offset, !oneTransaction);
+            if (result.outcome != BatchAddResult::Outcome::Added)
+                break;
+        }
+    }
+    if (!oneTransaction)
+        return result;
+    if (result.outcome == BatchAddResult::Outcome::Added && m_db.commit(&result.error))
+        return result;
+    if (result.outcome == BatchAddResult::Outcome::Added)
+        result.outcome = BatchAddResult::Outcome::Failed; // the commit failed and rolled back
+    else
+        m_db.rollback();
+    result.rows.fill(BatchAddResult::Row::NotAdded);
+    result.accounts.fill(QString());
+    return result;
 }

@@ -9,12 +9,38 @@
 #include <QStringList>
 
 #include <functional>
+
 #include <optional>
 
 // How a write ended: a row was written, no row matched (changed or deleted
 // by someone else), the statement failed (not written), or its answer was
 // lost and reading back whether it happened failed too.
 enum class WriteOutcome { Written, NotWritten, Failed, Uncertain };
+
+// One collector of a batched add (an imported list). Texts as for the
+// editor's save; `sex` is "M", "F" or empty, which stores NULL.
+struct NewCollector
+{
+    QString name;
+    QString idNumber;
+    QString sex;
+    QString password;
+};
+
+// What a batched add came to, row by row.
+struct BatchAddResult
+{
+    enum class Outcome { Added, AccountsExhausted, Failed };
+    enum class Row { NotAdded, Added, Uncertain };
+
+    Outcome outcome = Outcome::Failed;
+    QList<Row> rows;      // one per input row
+    QStringList accounts; // the account of each added row, empty otherwise
+    DbError error;        // when Failed
+    int freeAccounts = 0; // when AccountsExhausted: how many were free
+
+    int addedCount() const { return int(rows.count(Row::Added)); }
+};
 
 // A department or an office as the lists show it: the code is kept apart
 // from the caption, never parsed back out of it.
@@ -65,6 +91,24 @@ public:
     // took in between is left out and another one drawn, for as long as a
     // free one is left.
     AddOutcome add(const CollectorInput &input, QString *account, DbError *error);
+    // Adds many collectors to one office, each with its own fresh account
+    // drawn at random from the free ones. One read of the taken accounts,
+    // then inserts of many rows each; each insert writes all its rows or,
+    // when another workstation took one of their accounts meanwhile, none,
+    // and those rows draw again. On SQLite one transaction holds it all, so a
+    // failure adds nothing; on SQL Server the rows of earlier inserts stay
+    // added and the result says which.
+    BatchAddResult addMany(const QString &officeCode, const QList<NewCollector> &rows);
+    // Rows per insert: seven values each keeps a statement well within SQL
+    // Server's 2,100 parameters.
+    static constexpr int rowsPerInsert = 250;
+    // Runs after accounts are drawn for an insert, before it is sent; tests
+    // let another workstation take one of them here.
+    void setBeforeBatchInsert(std::function<void(const QStringList &accounts)> hook)
+    {
+        m_beforeBatchInsert = std::move(hook);
+    }
+
     // Changes name, identity number, sex and password of one collector, only
     // while the row still holds the values the editor started from.
     WriteOutcome edit(const Collector &original, const CollectorInput &input, DbError *error);
@@ -108,10 +152,19 @@ private:
     ReadOutcome readTakenCandidates(const QList<int> &candidates, QList<int> *taken, DbError *error);
     ReadOutcome readAllTaken(QList<bool> *taken, DbError *error);
     qint64 insertIfAccountFree(const CollectorInput &input, const QString &account, DbError *error);
+    qint64 insertBatch(const QString &officeCode, const QList<NewCollector> &rows, const QStringList &accounts,
+                       DbError *error);
+    bool drawAccounts(int count, QList<int> *drawn, int *freeCount, DbError *error);
+    ReadOutcome readBackBatch(const QString &officeCode, const QList<NewCollector> &rows, const QStringList &accounts,
+                              QList<bool> *present, DbError *error);
+    BatchAddResult::Outcome addBatch(const QString &officeCode, const QList<NewCollector> &rows, QStringList *accounts,
+                                     BatchAddResult *result, qsizetype offset, bool settleByReading);
+
     ReadBack addedWith(const CollectorInput &input, const QString &account) const;
 
     Database &m_db;
     QRandomGenerator m_random;
     bool m_lostAnswer = false;
     std::function<void(const QString &)> m_beforeInsert;
+    std::function<void(const QStringList &)> m_beforeBatchInsert;
 };

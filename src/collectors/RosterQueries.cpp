@@ -170,6 +170,55 @@ ReadOutcome RosterQueries::findActiveWithIdNumber(const QString &idNumber, std::
                      error);
 }
 
+QString RosterQueries::idNumberKey(const QString &idNumber)
+{
+    return trimBlanks(idNumber).toUpper();
+}
+
+ReadOutcome RosterQueries::findActiveWithIdNumbers(const QStringList &idNumbers, QHash<QString, IdNumberHolder> *found,
+                                                   DbError *error)
+{
+    QStringList wanted;
+    for (const QString &number : idNumbers) {
+        const QString key = idNumberKey(number);
+        if (!key.isEmpty() && !wanted.contains(key))
+            wanted << key;
+    }
+    constexpr qsizetype perStatement = 1000;
+    for (qsizetype from = 0; from < wanted.size(); from += perStatement) {
+        const QStringList part = wanted.mid(from, perStatement);
+        QString sql = u"Select c.ID, c.管理处, o.GYD_DH, o.Gyd_name, c.姓名, c.登录账号, c.身份证"
+                      u" From 临停收费员 c Left Join 设置管理处 o On o.GYD_DH = c.管理处"
+                      u" Where c.终止日期 Is Null And Upper(LTrim(RTrim(c.身份证))) In ("_s;
+        QVariantList values;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            sql += i == 0 ? u"?"_s : u", ?"_s;
+            values << part.at(i);
+        }
+        sql += u") Order By c.ID"_s;
+        const ReadOutcome outcome = m_db.read(sql, values,
+                                              [&](const SqlRow &row) {
+                                                  const QString key = idNumberKey(row.text(6));
+                                                  if (found->contains(key))
+                                                      return true;
+                                                  IdNumberHolder holder;
+                                                  holder.id = row.value(0).toLongLong();
+                                                  const QString officeName = row.text(3);
+                                                  holder.officeName = row.isNull(2) || officeName.isEmpty()
+                                                                          ? row.text(1)
+                                                                          : officeName;
+                                                  holder.name = row.text(4);
+                                                  holder.account = row.text(5);
+                                                  found->insert(key, holder);
+                                                  return true;
+                                              },
+                                              error);
+        if (outcome != ReadOutcome::Complete)
+            return outcome;
+    }
+    return ReadOutcome::Complete;
+}
+
 ReadOutcome RosterQueries::loadRoster(const QString &officeCode, bool orderById, QList<RosterLine> *rows,
                                       DbError *error)
 {

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -85,6 +86,13 @@ public:
     // statement; call it only for a number that is not blank.
     ReadOutcome findActiveWithIdNumber(const QString &idNumber, std::optional<qint64> exceptId,
                                        std::optional<IdNumberHolder> *found, DbError *error);
+
+    // The first active collector (lowest ID) holding each of many identity
+    // numbers, at any office; `found` is keyed by the number trimmed and in
+    // upper case. One statement per 1,000 numbers.
+    ReadOutcome findActiveWithIdNumbers(const QStringList &idNumbers, QHash<QString, IdNumberHolder> *found,
+                                        DbError *error);
+    static QString idNumberKey(const QString &idNumber);
 
     // Every collector of an office with the termination details, in the
     // database's order or by ID, as the collector grid lists them.

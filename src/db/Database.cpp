@@ -136,6 +136,16 @@ void Database::rollback()
         m_engine->rollback();
 }
 
+int DbEngine::storedBytes(const QString &, const QString &text) const
+{
+    return int(text.toUtf8().size());
+}
+
+int Database::storedBytes(const QString &column, const QString &text) const
+{
+    return m_engine ? m_engine->storedBytes(column, text) : int(text.toUtf8().size());
+}
+
 bool Database::canStore(const QString &column, const QString &text, QString *firstMissing) const
 {
     return !m_engine || m_engine->canStore(column, text, firstMissing);

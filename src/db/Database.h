@@ -66,6 +66,9 @@ public:
     // one that cannot.
     bool canStore(const QString &column, const QString &text, QString *firstMissing = nullptr) const;
 
+    // Bytes `text` takes in non-Unicode column `column` of 临停收费员.
+    int storedBytes(const QString &column, const QString &text) const;
+
     // Statements issued so far (queries and executions, not transaction
     // control); the benchmark reads it.
     qint64 statementCount() const { return m_statements; }

@@ -43,6 +43,10 @@ public:
     // database's default when the column is not known).
     virtual bool canStore(const QString &column, const QString &text, QString *firstMissing) const = 0;
 
+    // Bytes `text` takes in non-Unicode column `column` of 临停收费员, in
+    // that column's code page; UTF-8 bytes when the column has none.
+    virtual int storedBytes(const QString &column, const QString &text) const;
+
     // A statement's time-out in seconds; 0 when statements have none.
     virtual int commandTimeoutSeconds() const { return 0; }
 

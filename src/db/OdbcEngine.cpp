@@ -2,6 +2,7 @@
 
 #include "db/BusyScope.h"
 #include "db/OdbcStatement.h"
+#include "db/TextLimits.h"
 #include "db/platform/CodePage.h"
 #include "db/platform/OdbcDiagnostics.h"
 #include "db/platform/OdbcDriverChoice.h"
@@ -302,6 +303,11 @@ void OdbcEngine::rollback()
     }
     if (!rolledBack)
         m_suspect = true;
+}
+
+int OdbcEngine::storedBytes(const QString &column, const QString &text) const
+{
+    return bytesInCodePage(m_columnCodePage.value(column, m_defaultCodePage), text);
 }
 
 bool OdbcEngine::canStore(const QString &column, const QString &text, QString *firstMissing) const

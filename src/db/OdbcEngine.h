@@ -28,6 +28,7 @@ public:
     bool commit(DbError *error) override;
     void rollback() override;
     bool canStore(const QString &column, const QString &text, QString *firstMissing) const override;
+    int storedBytes(const QString &column, const QString &text) const override;
 
     // A statement's time-out: the connection string's Command Timeout, else 30 s.
     int commandTimeoutSeconds() const override;

@@ -51,6 +51,11 @@ public:
     // costs one row rather than thousands.
     QString allAccountsAsText() const;
 
+    // Whether a client transaction costs round trips of its own (SQL Server
+    // over ODBC: begin, commit and autocommit back on take one each); on
+    // SQLite it costs nothing and holds the write lock throughout.
+    bool transactionsCostRoundTrips() const { return m_engine == Engine::SqlServer; }
+
     // Whether a unique-key failure (an insert that met an existing key) is
     // what `number` says.
     bool isDuplicateKey(qint64 number) const;
