@@ -127,7 +127,7 @@ rm -f "$toolchain.new"
 # ------------------------------------------------ Qt for Windows
 qt_flags=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
     -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_icu=OFF
-    -DFEATURE_tabletevent=OFF -DFEATURE_ssl=OFF -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF
+    -DFEATURE_tabletevent=OFF -DFEATURE_ssl=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=OFF -DFEATURE_zstd=OFF
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_sql=ON -DFEATURE_sql_odbc=ON
     -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF
     -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF -DFEATURE_testlib=ON
@@ -154,6 +154,9 @@ if [ ! -f "$qt_prefix/.complete" ]; then
     fi
     qt_build="$cache/qt-build-$key"
     rm -rf "$qt_build"
+    # Paths relative to the cache: a build under another key reuses what
+    # ccache holds.
+    export CCACHE_BASEDIR="$cache"
     cmake -S "$src" -B "$qt_build" -G Ninja "${launcher[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_flags[@]}" >"$cache/qt-configure-$key.log" 2>&1 || {
