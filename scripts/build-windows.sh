@@ -156,14 +156,13 @@ if [ ! -f "$qt_prefix/.complete" ]; then
     rm -rf "$qt_build"
     # Paths relative to the cache: a build under another key reuses what
     # ccache holds.
-    export CCACHE_BASEDIR="$cache"
-    cmake -S "$src" -B "$qt_build" -G Ninja "${launcher[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    CCACHE_BASEDIR="$cache" cmake -S "$src" -B "$qt_build" -G Ninja "${launcher[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_flags[@]}" >"$cache/qt-configure-$key.log" 2>&1 || {
         tail -n 40 "$cache/qt-configure-$key.log" >&2
         exit 1
     }
-    cmake --build "$qt_build" -j"$jobs" >"$cache/qt-build-$key.log" 2>&1 || {
+    CCACHE_BASEDIR="$cache" cmake --build "$qt_build" -j"$jobs" >"$cache/qt-build-$key.log" 2>&1 || {
         grep -B2 -A12 -m3 "FAILED:" "$cache/qt-build-$key.log" >&2 || tail -n 40 "$cache/qt-build-$key.log" >&2
         exit 1
     }
