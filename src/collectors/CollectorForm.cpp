@@ -242,13 +242,11 @@ bool CollectorForm::chooseDepartment(const QString &code)
 
 bool CollectorForm::chooseOffice(const QString &code)
 {
-    for (int row = 0; row < m_offices->count(); ++row) {
-        if (m_offices->item(row)->data(Qt::UserRole).toString() == code) {
-            m_offices->setCurrentRow(row); // lists it, as a keyboard move does
-            return true;
-        }
-    }
-    return false;
+    const int row = m_offices->rowOf(code);
+    if (row < 0)
+        return false;
+    m_offices->setCurrentRow(row); // lists it, as a keyboard move does
+    return true;
 }
 
 bool CollectorForm::showCollector(const QString &deptCode, const QString &officeCode, qint64 collectorId)
@@ -349,12 +347,9 @@ void CollectorForm::selectListedOffice()
 {
     // Back to the office the panel adds to, without listing it again.
     const QSignalBlocker quiet(m_offices);
-    for (int row = 0; row < m_offices->count(); ++row) {
-        if (m_offices->item(row)->data(Qt::UserRole).toString() == m_listedOffice) {
-            m_offices->setCurrentRow(row);
-            return;
-        }
-    }
+    const int row = m_offices->rowOf(m_listedOffice);
+    if (row >= 0)
+        m_offices->setCurrentRow(row);
 }
 
 std::optional<QString> CollectorForm::selectedOfficeCode() const
