@@ -6,12 +6,14 @@
 #include "BenchTools.h"
 #include "WireModel.h"
 
+#include <QTest>
+
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorGrid.h"
 #include "collectors/CollectorGridModel.h"
 #include "signin/CredentialCheck.h"
 #include "db/Database.h"
-#include "collectors/AccountNumbers.h"
+#include "db/AccountNumbers.h"
 #include "collectors/EditorPanel.h"
 #include "collectors/ImportReader.h"
 #include "collectors/ImportRoster.h"
@@ -242,6 +244,15 @@ void costPerAction(const QString &dir, const QString &prefix, bool overTheWire)
     const qint64 department = count([&] { form.departmentChosen(0); });
     auto *offices = form.findChild<QListWidget *>(u"List1"_s);
     const qint64 office = count([&] { offices->setCurrentRow(officeRow(offices, u"0103"_s)); });
+    // A real click: a mouse press and a release on another office's row,
+    // then back on the first.
+    auto mouseClick = [&](const QString &code) {
+        const QPoint at = offices->visualItemRect(offices->item(officeRow(offices, code))).center();
+        QTest::mousePress(offices->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(offices->viewport(), Qt::LeftButton, {}, at);
+    };
+    const qint64 officeClick = count([&] { mouseClick(u"0101"_s); });
+    mouseClick(u"0103"_s);
     const qint64 terminate = count([&] { form.gridClicked(0, CollectorGridModel::StatusAction); });
     const qint64 restore = count([&] { form.gridClicked(0, CollectorGridModel::StatusAction); });
     form.gridClicked(0, CollectorGridModel::ResetAction);
@@ -267,6 +278,7 @@ void costPerAction(const QString &dir, const QString &prefix, bool overTheWire)
     report(prefix + u"_form_load"_s, QString::number(load), u"no goal"_s, true);
     report(prefix + u"_department_choice"_s, QString::number(department), u"no goal"_s, true);
     report(prefix + u"_office_choice"_s, QString::number(office), u"1"_s, office == 1);
+    report(prefix + u"_office_click"_s, QString::number(officeClick), u"1"_s, officeClick == 1);
     report(prefix + u"_terminate"_s, QString::number(terminate), u"1"_s, terminate == 1);
     report(prefix + u"_restore"_s, QString::number(restore), u"1"_s, restore == 1);
     report(prefix + u"_reset"_s, QString::number(reset), u"1"_s, reset == 1);

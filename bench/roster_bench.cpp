@@ -6,12 +6,13 @@
 #include "BenchDatabase.h"
 #include "BenchTools.h"
 
-#include "db/Database.h"
 #include "collectors/RosterExport.h"
+#include "collectors/RosterPrint.h"
 #include "collectors/RosterQueries.h"
+#include "db/Database.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -143,16 +144,69 @@ void exportRatio(const QString &dir)
     report(u"export_10k_ratio"_s, median(exporting) / median(bare), median(exporting), median(bare), u"export"_s, 3);
 }
 
+// 3. Printing grows with the rows, not with their square: a 10,000-row
+// roster to PDF against a 1,000-row one (linear would be 10).
+RosterPrint::Roster printRoster(int count)
+{
+    RosterPrint::Roster roster;
+    roster.officeName = u"一管理处"_s;
+    roster.date = QDate(2025, 6, 1);
+    for (int i = 1; i <= count; ++i) {
+        RosterLine line;
+        line.account = QString::asprintf("%04d", i % 10000);
+        line.name = u"收费员%1"_s.arg(i);
+        line.idNumber = u"11010519491231002X"_s;
+        line.sexText = i % 2 ? u"男"_s : u"女"_s;
+        line.terminated = i % 10 == 0;
+        if (line.terminated) {
+            line.terminatedAt = QDateTime(QDate(2025, 5, 6), QTime(9, 30));
+            line.terminatedBy = u"张伟"_s;
+        }
+        roster.rows << line;
+    }
+    return roster;
+}
+
+void printScaling(const QString &dir)
+{
+    const RosterPrint::Roster small = printRoster(1000);
+    const RosterPrint::Roster large = printRoster(10000);
+    const QString file = dir + u"/roster.pdf"_s;
+    const auto print = [&](const RosterPrint::Roster &roster) {
+        QString failure;
+        if (!RosterPrint::renderPdf(file, roster, &failure))
+            std::fprintf(stderr, "%s\n", qPrintable(failure));
+    };
+    QList<double> smallMs, largeMs;
+    for (int run = 0; run < 3; ++run) {
+        smallMs << timeMs([&] { print(small); });
+        largeMs << timeMs([&] { print(large); });
+    }
+    const double ratio = median(largeMs) / median(smallMs);
+    const double goal = 12;
+    allMet = allMet && ratio <= goal;
+    std::printf("print_scaling: %s (≤ %s)\n",
+                qPrintable(u"%1 (10,000 rows %2 ms, 1,000 rows %3 ms)"_s.arg(ratio, 0, 'f', 2)
+                               .arg(median(largeMs), 0, 'f', 1)
+                               .arg(median(smallMs), 0, 'f', 1)),
+                qPrintable(QString::number(goal)));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Printing needs fonts, so a GUI application; no screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
     searchRatio(dir.path());
     exportRatio(dir.path());
+    printScaling(dir.path());
     std::printf("roster goals: %s\n", allMet ? "all met" : "missed");
     return allMet ? 0 : 1;
 }

@@ -16,7 +16,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # and Qt's Chinese button texts. (libminizip1, for reading .xlsx imports, is
 # found by dpkg-shlibdeps.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6, libqt6sql6, libqt6sql6-sqlite, libqt6sql6-odbc, tdsodbc, unixodbc, fonts-wqy-microhei, qt6-translations-l10n")
+    "libqt6widgets6, libqt6sql6, libqt6sql6-sqlite, libqt6sql6-odbc, libqt6printsupport6, libxlsxwriter4, tdsodbc, unixodbc, fonts-wqy-microhei, qt6-translations-l10n")
 find_program(PARQUELL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(PARQUELL_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # adds libc6, libstdc++6, libqt6core6, libqt6gui6, libsqlite3-0 …

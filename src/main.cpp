@@ -7,6 +7,7 @@
 #include "db/DatabaseCheck.h"
 #include "session/DbSettings.h"
 #include "session/HandOffIntake.h"
+#include "session/platform/CommandLineSecret.h"
 #include "session/StartUp.h"
 #include "signin/LoginDialog.h"
 
@@ -64,6 +65,9 @@ int runCommandLineTask(int argc, char *argv[])
     }
 
     const QStringList given = parser.positionalArguments();
+    // Held in the program's own strings now: the connection string's
+    // password leaves the process's visible command line.
+    hideCheckDatabaseSecret(argc, argv);
     const DatabaseCheck::Report report = DatabaseCheck::run(given.isEmpty() ? signInConnectionString() : given.first());
     for (const DatabaseCheck::Line &line : report.lines) {
         const char16_t *mark = line.level == DatabaseCheck::Level::Ok     ? u"[正常] "

@@ -1,44 +1,57 @@
 #include "DatabaseTestAccess.h"
-#include "collectors/CollectorForm.h"
-#include "collectors/SearchWindow.h"
-#include "ui/BusyFeedback.h"
-#include "db/BusyScope.h"
-#include "db/Database.h"
-#include "collectors/CollectorGrid.h"
-#include "mainwindow/MainWindow.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
-#include "session/Session.h"
 #include "TestDatabase.h"
+#include "collectors/CollectorForm.h"
+#include "collectors/CollectorGrid.h"
+#include "collectors/CollectorGridModel.h"
+#include "collectors/SearchWindow.h"
+#include "db/BusyScope.h"
+#include "db/Database.h"
+#include "mainwindow/MainWindow.h"
+#include "session/ProgramSettings.h"
+#include "session/Session.h"
+#include "ui/BusyFeedback.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QSqlDriver>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QCheckBox>
-#include <QHeaderView>
-#include <QSqlDriver>
-#include <QFile>
-#include <QGuiApplication>
-#include <QCursor>
-#include <QScrollBar>
-#include <QClipboard>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -193,6 +206,37 @@ private slots:
     void duplicateIdNumberAsks_data();
     void duplicateIdNumberAsks();
     void searchResultOpensTheForm();
+
+    // A clerk's day: the right row, honest data, the grid's own tools.
+    void highlightedRowIsTheCurrentRow_data();
+    void highlightedRowIsTheCurrentRow();
+    void sortKeepsTheCurrentCollector();
+    void blankSexStaysBlank_data();
+    void blankSexStaysBlank();
+    void sexAndIdNumberAgree_data();
+    void sexAndIdNumberAgree();
+    void statusBarFollowsEveryAction();
+    void disabledGridDimsEveryRowAlike();
+    void rememberedEmptyOfficeOpensNoPanel();
+    void addPanelStaysWithItsOffice_data();
+    void addPanelStaysWithItsOffice();
+    void searchResultAsksBeforeDroppingTypedInput_data();
+    void searchResultAsksBeforeDroppingTypedInput();
+    void failedOfficeReadKeepsTheForm();
+    void failedDuplicateCheckAsks_data();
+    void failedDuplicateCheckAsks();
+    void duplicateQuestionOnlyForANewNumber_data();
+    void duplicateQuestionOnlyForANewNumber();
+    void settingsThatAreNoFileAreNotRead();
+    void lockedDatabaseSaysSo();
+    void failedExportSaysWhy();
+    void exportWritesExcelByDefault();
+    void gridFilters_data();
+    void gridFilters();
+    void enterPressesTheFocusedButton();
+    void tabStaysInThePanel_data();
+    void tabStaysInThePanel();
+    void printPreviewIsMaximisedAndNamesThePdf();
 
 private:
     bool openForm(const QString &extraFixture = {});
@@ -588,12 +632,18 @@ void TestCollectorForm::officeWithoutCollectorsOpensAddEditor()
     QVERIFY(qAbs(editorPanel()->geometry().center().x() - m_current->rect().center().x()) <= 1);
     QVERIFY(qAbs(editorPanel()->geometry().center().y() - m_current->rect().center().y()) <= 1);
 
-    // "取消新增" on an empty grid adds again rather than cancelling.
+    // The panel says which office it adds to.
+    QCOMPARE(w<QLabel>(u"LabelOffice"_s)->text(), u"新增到：西区管理处"_s);
+
+    // "取消新增" closes the panel for good, also over an empty grid.
     text1(1)->setText(u"半途"_s);
     QTest::mouseClick(addButton(), Qt::LeftButton);
-    QVERIFY(editorPanel()->isVisible());
-    QCOMPARE(addButton()->text(), u"取消新增"_s);
-    QCOMPARE(text1(1)->text(), QString());
+    QVERIFY(editorPanel()->isHidden());
+    QCOMPARE(addButton()->text(), u"新增"_s);
+    QVERIFY(addButton()->isEnabled());
+    QTest::qWait(50);
+    QVERIFY(editorPanel()->isHidden());
+    QCOMPARE(shown(), QStringList());
 }
 
 void TestCollectorForm::officeListReactsOncePerClickAndToKeys()
@@ -858,15 +908,16 @@ void TestCollectorForm::doubleClickOpensEditor_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("fields"); // Text1(0..3)
-    QTest::addColumn<bool>("male");
+    QTest::addColumn<QString>("sex");        // the option shown, empty for neither
 
-    QTest::newRow("man, on the name") << 0 << 2
-                                      << QStringList{u"0001"_s, u"张三"_s, u"11010519491231002X"_s, u"pw1"_s} << true;
+    QTest::newRow("man, on the name") << 0 << 2 << QStringList{u"0001"_s, u"张三"_s, u"11010519491231002X"_s, u"pw1"_s}
+                                      << u"男"_s;
     QTest::newRow("woman, on the index") << 1 << 0 << QStringList{u"0002"_s, u"李四"_s, QString(), QString()}
-                                         << false;
-    QTest::newRow("no sex shows 女") << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s} << false;
-    QTest::newRow("lower-case m shows 女") << 3 << 1 << QStringList{u"0004"_s, u"钱七"_s, QString(), QString()}
-                                           << false;
+                                         << u"女"_s;
+    QTest::newRow("no sex shows neither")
+        << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s} << QString();
+    QTest::newRow("lower-case m shows 女")
+        << 3 << 1 << QStringList{u"0004"_s, u"钱七"_s, QString(), QString()} << u"女"_s;
 }
 
 void TestCollectorForm::doubleClickOpensEditor()
@@ -874,13 +925,13 @@ void TestCollectorForm::doubleClickOpensEditor()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QStringList, fields);
-    QFETCH(bool, male);
+    QFETCH(QString, sex);
 
     QVERIFY(openForm());
     chooseDepartment(0);
     clickOffice(0);
     // Start from the opposite option, so that the double click must set it.
-    w<QRadioButton>(male ? u"Option2"_s : u"Option1"_s)->setChecked(true);
+    w<QRadioButton>(sex == u"男"_s ? u"Option2"_s : u"Option1"_s)->setChecked(true);
     doubleClickCell(row, column);
 
     QCOMPARE(shown(), QStringList());
@@ -888,8 +939,8 @@ void TestCollectorForm::doubleClickOpensEditor()
     QCOMPARE(w<QLabel>(u"Label2(0)"_s)->text(), u"修改POS机收费人员信息"_s);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(text1(i)->text(), fields.at(i));
-    QCOMPARE(w<QRadioButton>(u"Option1"_s)->isChecked(), male);
-    QCOMPARE(w<QRadioButton>(u"Option2"_s)->isChecked(), !male);
+    QCOMPARE(w<QRadioButton>(u"Option1"_s)->isChecked(), sex == u"男"_s);
+    QCOMPARE(w<QRadioButton>(u"Option2"_s)->isChecked(), sex == u"女"_s);
     QCOMPARE(addButton()->text(), u"新增"_s);
     QVERIFY(!addButton()->isEnabled());
     QVERIFY(!grid()->isEnabled());
@@ -1038,9 +1089,14 @@ void TestCollectorForm::addSavesNewCollectorAsLastRow()
     QVERIFY(w<QRadioButton>(u"Option2"_s)->isChecked());
     text1(3)->setFocus();
     QTest::keyClicks(text1(3), u"  pw9  "_s);
+    // The number gives 男 (17th digit odd): the save asks first.
+    m_boxes->answers = {true};
     QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
 
-    QCOMPARE(shown(), QStringList{tell(u"POS机收费员已保存！"_s)});
+    QCOMPARE(
+        shown(),
+        (QStringList{ask(u"身份证号码【32010619851115201X】对应的性别是【男】，与选择的【女】不一致，仍要保存吗？"_s),
+                     tell(u"POS机收费员已保存！"_s)}));
     const QStringList added = m_db->rows(u"SELECT ID, 管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人"
                                          u" FROM 临停收费员 WHERE ID > 5"_s);
     QCOMPARE(added.size(), 1);
@@ -1566,7 +1622,8 @@ void TestCollectorForm::exportWritesTheListedRoster()
     QVERIFY2(lines.at(1).startsWith(u"1,0001,张三,"_s), qPrintable(lines.at(1)));
     QCOMPARE(lines.at(1).contains(u"pw1"_s), withPassword);
     QVERIFY2(lines.at(2).contains(u"王五"_s), qPrintable(lines.at(2)));
-    QCOMPARE(shown(), QStringList{u"tell/information [系统提示] 已导出到："_s + path});
+    QCOMPARE(shown(), QStringList{u"tell/information [系统提示] 已导出 4 名收费员："_s + path});
+    QCOMPARE(m_boxes->shown.first().button, u"打开文件夹"_s);
 }
 
 void TestCollectorForm::duplicateIdNumberAsks_data()
@@ -1585,6 +1642,7 @@ void TestCollectorForm::duplicateIdNumberAsks()
     QTest::mouseClick(addButton(), Qt::LeftButton);
     text1(1)->setText(u"重号"_s);
     text1(2)->setText(u"11010519491231002X"_s);
+    w<QRadioButton>(u"Option2"_s)->setChecked(true); // as the number says
     const QStringList before = m_db->snapshot();
     m_boxes->answers = {answer};
     QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
@@ -1638,6 +1696,661 @@ void TestCollectorForm::searchResultOpensTheForm()
     QCOMPARE(cell(grid()->currentIndex().row(), 2), u"张三"_s);
     QCOMPARE(shown(), QStringList());
     m_current = nullptr;
+}
+
+// ------------------------------------------------------------- a clerk's day
+
+void TestCollectorForm::highlightedRowIsTheCurrentRow_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // key and modifiers, as QKeyCombination::toCombined()
+    QTest::addColumn<int>("row");         // where the current row ends up
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << 2;
+    QTest::newRow("ctrl+end") << QList<int>{ctrl | Qt::Key_End} << 3;
+    QTest::newRow("ctrl+end, ctrl+home") << QList<int>{ctrl | Qt::Key_End, ctrl | Qt::Key_Home} << 0;
+    QTest::newRow("end stays on the row") << QList<int>{Qt::Key_Down, Qt::Key_End} << 1;
+    QTest::newRow("page down") << QList<int>{Qt::Key_PageDown} << 3;
+    QTest::newRow("down, up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 1;
+}
+
+void TestCollectorForm::highlightedRowIsTheCurrentRow()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    clickCell(0, 2);
+    grid()->setFocus();
+    for (int key : std::as_const(keys)) {
+        const QKeyCombination combination = QKeyCombination::fromCombined(key);
+        QTest::keyClick(grid(), combination.key(), combination.keyboardModifiers());
+    }
+
+    QCOMPARE(grid()->currentIndex().row(), row);
+    const QModelIndexList selected = grid()->selectionModel()->selectedIndexes();
+    QCOMPARE(selected.size(), 6); // 序 to 口令
+    for (const QModelIndex &index : selected)
+        QCOMPARE(index.row(), row);
+
+    // F2 edits the highlighted collector, no other.
+    QTest::keyClick(grid(), Qt::Key_F2);
+    QVERIFY(editorPanel()->isVisible());
+    QCOMPARE(text1(1)->text(), cell(row, 2));
+}
+
+void TestCollectorForm::sortKeepsTheCurrentCollector()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    clickCell(2, 2); // 赵六
+    QHeaderView *header = grid()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    // 李四, 钱七, 张三, 赵六: 赵六 is still current and highlighted.
+    QCOMPARE(grid()->currentIndex().row(), 3);
+    QCOMPARE(cell(3, 2), u"赵六"_s);
+    QVERIFY(grid()->selectionModel()->isSelected(grid()->model()->index(3, 2)));
+    QCOMPARE(grid()->selectionModel()->selectedIndexes().size(), 6);
+
+    // A reload makes its last row current: that row is the highlighted one.
+    m_current->reloadCollectors();
+    const int current = grid()->currentIndex().row();
+    QVERIFY(current >= 0);
+    for (const QModelIndex &index : grid()->selectionModel()->selectedIndexes())
+        QCOMPARE(index.row(), current);
+}
+
+void TestCollectorForm::blankSexStaysBlank_data()
+{
+    QTest::addColumn<QString>("choose"); // "", "男" or "女" clicked before the save
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("unchanged save keeps NULL") << QString() << u"<null>"_s;
+    QTest::newRow("男 chosen") << u"男"_s << u"M"_s;
+    QTest::newRow("女 chosen") << u"女"_s << u"F"_s;
+}
+
+void TestCollectorForm::blankSexStaysBlank()
+{
+    QFETCH(QString, choose);
+    QFETCH(QString, stored);
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    doubleClickCell(2, 2); // 赵六, 性别 NULL
+    auto *male = w<QRadioButton>(u"Option1"_s);
+    auto *female = w<QRadioButton>(u"Option2"_s);
+    QVERIFY(!male->isChecked());
+    QVERIFY(!female->isChecked());
+    if (!choose.isEmpty())
+        QTest::mouseClick(choose == u"男"_s ? male : female, Qt::LeftButton);
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+
+    QCOMPARE(shown(), QStringList{tell(u"POS机收费员已保存！"_s)});
+    QCOMPARE(dbRow(3, u"性别"_s), stored);
+    QCOMPARE(cell(m_current->gridModel()->rowOf(3), 4), stored == u"<null>"_s ? QString() : choose);
+}
+
+void TestCollectorForm::sexAndIdNumberAgree_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("choose"); // the option clicked after typing
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("question"); // empty: none asked
+    QTest::addColumn<QString>("stored");   // 性别 of the new row, empty: no row
+
+    const QString female = u"11010519491231002X"_s; // 17th digit 2
+    const QString male = u"32010619851115201X"_s;   // 17th digit 1
+    const QString ask = u"身份证号码【%1】对应的性别是【%2】，与选择的【%3】不一致，仍要保存吗？"_s;
+    QTest::newRow("agree: no question") << female << u"女"_s << QStringList() << QString() << u"F"_s;
+    QTest::newRow("disagree, yes saves") << female << u"男"_s << QStringList{u"yes"_s}
+                                         << ask.arg(female, u"女"_s, u"男"_s) << u"M"_s;
+    QTest::newRow("disagree, no stores nothing")
+        << male << u"女"_s << QStringList{u"no"_s} << ask.arg(male, u"男"_s, u"女"_s) << QString();
+}
+
+void TestCollectorForm::sexAndIdNumberAgree()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, choose);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, question);
+    QFETCH(QString, stored);
+    // A collector without an identity number, so no duplicate is found.
+    QVERIFY(openForm(u"UPDATE 临停收费员 SET 身份证 = NULL WHERE ID = 1;"_s));
+    chooseDepartment(0);
+    clickOffice(0);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(1)->setText(u"对号"_s);
+    text1(2)->setFocus();
+    QTest::keyClicks(text1(2), number);
+    QTest::mouseClick(w<QRadioButton>(choose == u"男"_s ? u"Option1"_s : u"Option2"_s), Qt::LeftButton);
+    for (const QString &answer : std::as_const(answers))
+        m_boxes->answers << (answer == u"yes"_s);
+    const QStringList before = m_db->snapshot();
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+
+    QStringList expected;
+    if (!question.isEmpty())
+        expected << ask(question);
+    if (!stored.isEmpty())
+        expected << tell(u"POS机收费员已保存！"_s);
+    QCOMPARE(shown(), expected);
+    if (stored.isEmpty()) {
+        QCOMPARE(m_db->snapshot(), before);
+        QVERIFY(editorPanel()->isVisible());
+    } else {
+        QCOMPARE(m_db->scalar(u"SELECT 性别 FROM 临停收费员 WHERE 姓名 = '对号'"_s).toString(), stored);
+    }
+
+    // Typed into a collector without a sex, a number chooses the matching one.
+    m_boxes->clear();
+    m_current->closeEditor();
+    const int zhao = m_current->gridModel()->rowOf(3);
+    clickCell(zhao, 2);
+    doubleClickCell(zhao, 2);
+    QVERIFY(!w<QRadioButton>(u"Option1"_s)->isChecked() && !w<QRadioButton>(u"Option2"_s)->isChecked());
+    text1(2)->setFocus();
+    QTest::keyClicks(text1(2), u"32010619851115201X"_s);
+    QVERIFY(w<QRadioButton>(u"Option1"_s)->isChecked());
+}
+
+void TestCollectorForm::statusBarFollowsEveryAction()
+{
+    QVERIFY(openForm(specialRight));
+    auto *note = m_current->findChild<QLabel *>(u"StatusBar1.Panel7"_s);
+    auto *totals = m_current->findChild<QLabel *>(u"StatusBar1.Totals"_s);
+    QVERIFY(totals);
+    QCOMPARE(totals->text(), QString());
+    chooseDepartment(0);
+    clickOffice(0);
+    QCOMPARE(totals->text(), u"共 4 人，在岗 3 人"_s);
+
+    m_boxes->answers = {true};
+    clickCell(0, 6); // terminate 张三
+    QVERIFY2(note->text().startsWith(u"已终止："_s), qPrintable(note->text()));
+    QVERIFY(note->text().endsWith(u"操作员 周操作"_s));
+    QCOMPARE(totals->text(), u"共 4 人，在岗 2 人"_s);
+
+    m_boxes->answers = {true};
+    clickCell(0, 6); // restore him
+    QCOMPARE(note->text(), QString());
+    QCOMPARE(totals->text(), u"共 4 人，在岗 3 人"_s);
+
+    // An added collector counts at once.
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(1)->setText(u"新来的"_s);
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    QCOMPARE(totals->text(), u"共 5 人，在岗 4 人"_s);
+
+    // Another department: no office listed, no totals.
+    chooseDepartment(1);
+    QCOMPARE(totals->text(), QString());
+}
+
+namespace {
+// The darkest colour painted in a cell: its text.
+QRgb textColour(const QImage &image, const QRect &cell)
+{
+    QRgb darkest = qRgb(255, 255, 255);
+    for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
+        for (int x = cell.left() + 1; x < cell.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qGray(pixel) < qGray(darkest))
+                darkest = pixel;
+        }
+    }
+    return darkest;
+}
+} // namespace
+
+void TestCollectorForm::disabledGridDimsEveryRowAlike()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    clickCell(3, 0); // the highlight away from the rows compared
+    // The text colour of a cell of 张三 (active) and of 李四 (terminated).
+    const auto colours = [this](int column) {
+        const QImage image = grid()->viewport()->grab().toImage();
+        return std::pair{textColour(image, grid()->visualRect(grid()->model()->index(0, column))),
+                         textColour(image, grid()->visualRect(grid()->model()->index(1, column)))};
+    };
+    // Glyphs differ, so their darkest pixels may differ by a shade.
+    const auto alike = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= 12 && qAbs(qGreen(a) - qGreen(b)) <= 12 && qAbs(qBlue(a) - qBlue(b)) <= 12;
+    };
+    // Enabled: the terminated row is grey, the active one black.
+    const auto [activeName, terminatedName] = colours(2);
+    QVERIFY(!alike(activeName, terminatedName));
+    const QRgb action = colours(6).first;
+
+    doubleClickCell(2, 0); // a panel is open: the grid is disabled
+    QVERIFY(!grid()->isEnabled());
+    const auto [dimActive, dimTerminated] = colours(2);
+    QVERIFY(alike(dimActive, dimTerminated));
+    const auto [dimAction, dimRestore] = colours(6);
+    QVERIFY(alike(dimAction, dimRestore));
+    QVERIFY(alike(dimAction, dimActive));
+    QVERIFY(!alike(dimAction, action));
+}
+
+void TestCollectorForm::rememberedEmptyOfficeOpensNoPanel()
+{
+    m_db = std::make_unique<TestDatabase>(baseFixture);
+    QVERIFY(m_db->openShared());
+    ProgramSettings::setLastPlace({u"01"_s, u"0102"_s}); // 西区管理处, no collectors
+    m_form = std::make_unique<CollectorForm>();
+    m_current = m_form.get();
+    m_form->setRemembersPlace(true);
+    m_form->load();
+    m_form->show();
+
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"西区管理处"_s);
+    QVERIFY(editorPanel()->isHidden());
+    QCOMPARE(addButton()->text(), u"新增"_s);
+    QVERIFY(addButton()->isEnabled());
+    QCOMPARE(w<QLabel>(u"StatusBar1.Totals"_s)->text(), u"共 0 人，在岗 0 人"_s);
+    QCOMPARE(shown(), QStringList());
+    // The user can still add there.
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    QVERIFY(editorPanel()->isVisible());
+    QCOMPARE(w<QLabel>(u"LabelOffice"_s)->text(), u"新增到：西区管理处"_s);
+}
+
+void TestCollectorForm::addPanelStaysWithItsOffice_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("typed, no: the panel stays") << true << false;
+    QTest::newRow("typed, yes: the other office") << true << true;
+    QTest::newRow("nothing typed: no question") << false << true;
+}
+
+void TestCollectorForm::addPanelStaysWithItsOffice()
+{
+    QFETCH(bool, typed);
+    QFETCH(bool, answer);
+    QVERIFY(openForm(u"INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('0103', '北区管理处', '01');\n"
+                     u"INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名) VALUES (9, '0103', '0009', '北区人');"_s));
+    chooseDepartment(0);
+    clickOffice(0); // 0101 东区
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    QCOMPARE(w<QLabel>(u"LabelOffice"_s)->text(), u"新增到：东区管理处"_s);
+    if (typed)
+        text1(1)->setText(u"半途"_s);
+    m_boxes->answers = {answer};
+    clickOffice(2); // 0103 北区
+
+    const bool stays = typed && !answer;
+    QCOMPARE(shown(), typed ? QStringList{ask(u"新增面板中输入的内容尚未保存，确定要放弃吗？"_s)} : QStringList());
+    QCOMPARE(editorPanel()->isVisible(), stays);
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), stays ? u"东区管理处"_s : u"北区管理处"_s);
+    QCOMPARE(offices()->currentItem()->text().left(4), stays ? u"0101"_s : u"0103"_s);
+    if (stays) {
+        QCOMPARE(text1(1)->text(), u"半途"_s);
+        // Saved where the panel said.
+        m_boxes->clear();
+        QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+        QCOMPARE(m_db->scalar(u"SELECT 管理处 FROM 临停收费员 WHERE 姓名 = '半途'"_s).toString(), u"0101"_s);
+    } else {
+        QCOMPARE(cell(0, 2), u"北区人"_s);
+        QCOMPARE(addButton()->text(), u"新增"_s);
+    }
+}
+
+void TestCollectorForm::searchResultAsksBeforeDroppingTypedInput_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("no keeps the panel") << false;
+    QTest::newRow("yes shows the collector") << true;
+}
+
+void TestCollectorForm::searchResultAsksBeforeDroppingTypedInput()
+{
+    QFETCH(bool, answer);
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(3)->setText(u"口令"_s);
+    m_boxes->answers = {answer};
+    QCOMPARE(m_current->showCollector(u"01"_s, u"0101"_s, 3), answer);
+    QCOMPARE(shown(), QStringList{ask(u"新增面板中输入的内容尚未保存，确定要放弃吗？"_s)});
+    QCOMPARE(editorPanel()->isVisible(), !answer);
+    if (answer) {
+        QCOMPARE(cell(grid()->currentIndex().row(), 2), u"赵六"_s);
+        QVERIFY(grid()->selectionModel()->isSelected(grid()->model()->index(grid()->currentIndex().row(), 2)));
+    } else {
+        QCOMPARE(text1(3)->text(), u"口令"_s);
+    }
+}
+
+void TestCollectorForm::failedOfficeReadKeepsTheForm()
+{
+    QVERIFY(openForm(specialRight));
+    chooseDepartment(0);
+    clickOffice(0);
+    clickCell(1, 2);
+    const QStringList officesBefore = listTexts(offices());
+    const QStringList rowsBefore = gridRows();
+    m_db->run(u"ALTER TABLE 设置管理处 RENAME TO 设置管理处_gone"_s);
+
+    QTest::keyClick(combo(), Qt::Key_Down); // the next department
+    QCOMPARE(m_boxes->shown.size(), 1);
+    QVERIFY2(m_boxes->shown.first().text.startsWith(u"错误号: "_s), qPrintable(m_boxes->shown.first().text));
+    QCOMPARE(combo()->currentIndex(), 0);
+    QCOMPARE(listTexts(offices()), officesBefore);
+    QCOMPARE(w<QLabel>(u"Label1(3)"_s)->text(), u"东区管理处"_s);
+    QCOMPARE(gridRows(), rowsBefore);
+    QCOMPARE(grid()->currentIndex().row(), 1);
+    verifyIdleWithAddEnabled();
+}
+
+void TestCollectorForm::failedDuplicateCheckAsks_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("no: nothing written") << false;
+    QTest::newRow("yes: saved") << true;
+}
+
+void TestCollectorForm::failedDuplicateCheckAsks()
+{
+    QFETCH(bool, answer);
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTest::mouseClick(addButton(), Qt::LeftButton);
+    text1(1)->setText(u"查不了"_s);
+    text1(2)->setText(u"11010519491231002X"_s);
+    w<QRadioButton>(u"Option2"_s)->setChecked(true);
+    // The check reads the office's name: that table is gone now.
+    m_db->run(u"ALTER TABLE 设置管理处 RENAME TO 设置管理处_gone"_s);
+    m_boxes->answers = {answer};
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+
+    QVERIFY(!m_boxes->shown.isEmpty());
+    QCOMPARE(m_boxes->shown.first().text, u"无法检查身份证号码是否重复，仍要保存吗？"_s);
+    QVERIFY(m_boxes->shown.first().question);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM 临停收费员 WHERE 姓名 = '查不了'"_s).toInt(), answer ? 1 : 0);
+    QCOMPARE(editorPanel()->isVisible(), !answer);
+}
+
+void TestCollectorForm::duplicateQuestionOnlyForANewNumber_data()
+{
+    QTest::addColumn<QString>("storedNumber"); // 赵六's number before the edit
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("an old duplicate saved unchanged") << u"11010519491231002X"_s << false;
+    QTest::newRow("a number changed to a duplicate") << QString() << true;
+}
+
+void TestCollectorForm::duplicateQuestionOnlyForANewNumber()
+{
+    QFETCH(QString, storedNumber);
+    QFETCH(bool, asks);
+    const QString longName = QString(300, u'长');
+    QString fixture = u"UPDATE 临停收费员 SET 姓名 = '%1' WHERE ID = 1;\n"_s.arg(longName);
+    if (!storedNumber.isEmpty())
+        fixture += u"UPDATE 临停收费员 SET 身份证 = '%1' WHERE ID = 3;"_s.arg(storedNumber);
+    QVERIFY(openForm(fixture));
+    chooseDepartment(0);
+    clickOffice(0);
+    doubleClickCell(2, 0); // 赵六, no sex stored
+    text1(2)->setText(u"11010519491231002X"_s);
+    m_boxes->answers = {true};
+    QTest::mouseClick(w<QPushButton>(u"Command2"_s), Qt::LeftButton);
+
+    QStringList expected;
+    if (asks)
+        expected << ask(u"身份证号码【11010519491231002X】已登记为【东区管理处】收费员【"_s + longName.left(199)
+                        + u"…】（账号0001），仍要保存吗？"_s);
+    expected << tell(u"POS机收费员已保存！"_s);
+    QCOMPARE(shown(), expected);
+}
+
+namespace {
+// Opens a FIFO for writing once its reader has waited `patience`: a reader
+// blocked on it is set free, and the test knows it had to.
+class FifoWatchdog
+{
+public:
+    FifoWatchdog(const QByteArray &path, std::chrono::milliseconds patience)
+        : m_thread([this, path, patience] {
+            const auto until = std::chrono::steady_clock::now() + patience;
+            while (!m_done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (!m_done) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    m_freed = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    {
+    }
+    ~FifoWatchdog() { stop(); }
+    bool stop()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_freed;
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_freed{false};
+    std::thread m_thread;
+};
+} // namespace
+
+void TestCollectorForm::settingsThatAreNoFileAreNotRead()
+{
+    const QString folder = m_config.filePath(u"Parquell"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString conf = folder + u"/Parquell.conf"_s;
+    QFile::remove(conf);
+    QVERIFY(::mkfifo(QFile::encodeName(conf).constData(), 0600) == 0);
+    FifoWatchdog watchdog(QFile::encodeName(conf), std::chrono::milliseconds(1500));
+
+    // The main window and the form both read where the user left off.
+    m_db = std::make_unique<TestDatabase>(baseFixture);
+    QVERIFY(m_db->openShared());
+    {
+        MainWindow main;
+        main.show();
+        main.openCollectorForm();
+        QVERIFY(main.collectorWindow());
+        ProgramSettings::setLastPlace({u"01"_s, u"0101"_s});
+    }
+    const bool hung = watchdog.stop();
+    QFile::remove(conf);
+    QVERIFY2(!hung, "start-up read the FIFO and waited for a writer");
+    QCOMPARE(shown(), QStringList());
+}
+
+void TestCollectorForm::lockedDatabaseSaysSo()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    const QVariant handle = DatabaseTestAccess::sqliteConnection(Database::shared()).driver()->handle();
+    sqlite3 *raw = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3_busy_timeout(raw, 50);
+    m_db->run(u"BEGIN IMMEDIATE"_s); // another workstation is writing
+    m_boxes->answers = {true};
+    clickCell(0, 6);
+    m_db->run(u"COMMIT"_s);
+    sqlite3_busy_timeout(raw, 5000);
+
+    QCOMPARE(m_boxes->shown.size(), 2);
+    QCOMPARE(m_boxes->shown.at(1).text, u"数据库正忙（其他用户正在修改），本次操作未完成，请稍后重试。"_s);
+    QCOMPARE(m_boxes->shown.at(1).icon, MessageBoxes::Icon::Warning);
+    QCOMPARE(cell(0, 6), u"终止"_s);
+    QVERIFY(m_db->scalar(u"SELECT 终止日期 FROM 临停收费员 WHERE ID = 1"_s).isNull());
+}
+
+void TestCollectorForm::failedExportSaysWhy()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"没有这个文件夹/名单.xlsx"_s);
+    m_current->setExportPathChooser([&] { return path; });
+    QTest::mouseClick(w<QPushButton>(u"CommandExport"_s), Qt::LeftButton);
+    QCOMPARE(shown(), QStringList{tell(u"导出失败：无法写入文件 "_s + path + u"：文件夹不存在"_s)});
+}
+
+void TestCollectorForm::exportWritesExcelByDefault()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"名单.xlsx"_s);
+    m_current->setExportPathChooser([&] { return path; });
+    QString opened;
+    m_current->setFolderOpener([&](const QString &folder) { opened = folder; });
+    m_boxes->pressButton = true;
+    QTest::mouseClick(w<QPushButton>(u"CommandExport"_s), Qt::LeftButton);
+
+    QCOMPARE(shown(), QStringList{tell(u"已导出 4 名收费员："_s + path)});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("PK")); // a zip package, not text
+    QCOMPARE(opened, dir.path());
+}
+
+void TestCollectorForm::gridFilters_data()
+{
+    QTest::addColumn<bool>("onlyActive");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all") << false << QString() << QStringList{u"张三"_s, u"李四"_s, u"赵六"_s, u"钱七"_s};
+    QTest::newRow("只看在岗") << true << QString() << QStringList{u"张三"_s, u"赵六"_s, u"钱七"_s};
+    QTest::newRow("by account") << false << u"0002"_s << QStringList{u"李四"_s};
+    QTest::newRow("by name") << false << u"六"_s << QStringList{u"赵六"_s};
+    QTest::newRow("by identity number, lower-case x") << false << u"002x"_s << QStringList{u"张三"_s};
+    QTest::newRow("只看在岗 and text") << true << u"000"_s << QStringList{u"张三"_s, u"赵六"_s, u"钱七"_s};
+    QTest::newRow("nothing matches") << false << u"无此人"_s << QStringList();
+}
+
+void TestCollectorForm::gridFilters()
+{
+    QFETCH(bool, onlyActive);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    auto *filter = w<QLineEdit>(u"TextFilter"_s);
+    QCOMPARE(filter->accessibleName(), u"筛选"_s);
+    if (onlyActive)
+        QTest::mouseClick(w<QCheckBox>(u"CheckOnlyActive"_s), Qt::LeftButton);
+    filter->setFocus();
+    filter->insert(text); // as typed: the grid follows every change
+
+    QStringList shownNames;
+    for (int row = 0; row < grid()->model()->rowCount(); ++row) {
+        shownNames << cell(row, 2);
+        QCOMPARE(cell(row, 0), QString::number(row + 1)); // 序 numbers from the top
+    }
+    QCOMPARE(shownNames, names);
+    // The totals are the office's, whatever is hidden.
+    QCOMPARE(w<QLabel>(u"StatusBar1.Totals"_s)->text(), u"共 4 人，在岗 3 人"_s);
+    if (names.size() < 2)
+        return;
+    // The action cell of the last row shown acts on that collector.
+    const int last = int(names.size()) - 1;
+    m_boxes->answers = {true};
+    clickCell(last, 6);
+    QCOMPARE(m_boxes->shown.at(m_boxes->shown.size() - 2).text,
+             u"您确定要终止【"_s + names.last() + u"】的POS机收费资格吗？"_s);
+    QCOMPARE(shown().last(), tell(u"终止收费人员成功！"_s));
+    // 只看在岗 hides the terminated collector at once; the status bar speaks
+    // of the row that is current now.
+    if (onlyActive) {
+        QCOMPARE(grid()->model()->rowCount(), last);
+        QVERIFY(grid()->currentIndex().isValid());
+        QCOMPARE(w<QLabel>(u"StatusBar1.Panel7"_s)->text(), QString());
+    } else {
+        QCOMPARE(cell(last, 6), u"恢复"_s);
+    }
+    QCOMPARE(w<QLabel>(u"StatusBar1.Totals"_s)->text(), u"共 4 人，在岗 2 人"_s);
+}
+
+void TestCollectorForm::enterPressesTheFocusedButton()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    addButton()->setFocus();
+    QTest::keyClick(addButton(), Qt::Key_Return);
+    QVERIFY(editorPanel()->isVisible());
+    // In the panel, Enter on 关闭 closes rather than saves.
+    w<QPushButton>(u"Command3"_s)->setFocus();
+    QTest::keyClick(w<QPushButton>(u"Command3"_s), Qt::Key_Return);
+    QVERIFY(editorPanel()->isHidden());
+    QCOMPARE(shown(), QStringList());
+}
+
+void TestCollectorForm::tabStaysInThePanel_data()
+{
+    QTest::addColumn<QString>("sex"); // the option chosen before tabbing
+    QTest::newRow("男") << u"男"_s;
+    QTest::newRow("女") << u"女"_s;
+    QTest::newRow("neither") << QString();
+}
+
+void TestCollectorForm::tabStaysInThePanel()
+{
+    QFETCH(QString, sex);
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    doubleClickCell(sex == u"女"_s ? 1 : sex.isEmpty() ? 2 : 0, 0);
+    QVERIFY(editorPanel()->isVisible());
+    const QString chosen = sex == u"女"_s ? u"Option2"_s : u"Option1"_s;
+    for (bool forward : {true, false}) {
+        QStringList visited;
+        text1(1)->setFocus();
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QVERIFY2(editorPanel()->isAncestorOf(focus), qPrintable(focus->objectName()));
+            visited << focus->objectName();
+        }
+        // Name, number, the chosen option, password, 保存, 关闭, round again.
+        QCOMPARE(QSet<QString>(visited.cbegin(), visited.cend()),
+                 (QSet<QString>{u"Text1(1)"_s, u"Text1(2)"_s, chosen, u"Text1(3)"_s, u"Command2"_s, u"Command3"_s}));
+    }
+}
+
+void TestCollectorForm::printPreviewIsMaximisedAndNamesThePdf()
+{
+    QVERIFY(openForm());
+    chooseDepartment(0);
+    clickOffice(0);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"名单.pdf"_s);
+    bool maximised = false;
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        maximised = preview->windowState().testFlag(Qt::WindowMaximized);
+        // As the preview's print button does when printing to a file.
+        preview->printer()->setOutputFileName(pdf);
+        preview->accept();
+    });
+    QTest::mouseClick(w<QPushButton>(u"CommandPrint"_s), Qt::LeftButton);
+    QVERIFY(maximised);
+    QCOMPARE(shown(), QStringList{tell(u"已打印到 PDF 文件："_s + pdf)});
 }
 
 QTEST_MAIN(TestCollectorForm)

@@ -1,6 +1,6 @@
 #include "collectors/CollectorStore.h"
 #include "db/Database.h"
-#include "collectors/AccountNumbers.h"
+#include "db/AccountNumbers.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
 
@@ -187,6 +187,7 @@ private:
     // tests that need other rows open a database of their own instead.
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<CollectorStore> m_store;
+    void accountDrawCoversTheRange();
 };
 
 void TestCollectorStore::init()
@@ -1049,6 +1050,21 @@ void TestCollectorStore::takenAccountsText()
             found << n;
     }
     QCOMPARE(found, taken);
+}
+
+void TestCollectorStore::accountDrawCoversTheRange()
+{
+    // Seeded, so a draw that lost its offset fails every time, not by luck:
+    // "0000" must never come, "0001" and "9999" must.
+    QRandomGenerator random(20261213);
+    int lowest = AccountNumbers::last, highest = AccountNumbers::first;
+    for (int i = 0; i < 200000; ++i) {
+        const int n = AccountNumbers::draw(random);
+        lowest = qMin(lowest, n);
+        highest = qMax(highest, n);
+    }
+    QCOMPARE(lowest, AccountNumbers::first);
+    QCOMPARE(highest, AccountNumbers::last);
 }
 
 QTEST_GUILESS_MAIN(TestCollectorStore)

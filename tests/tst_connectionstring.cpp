@@ -182,6 +182,7 @@ void TestConnectionString::windowsSignIn()
         u"Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=db;Data Source=srv"_s,
         u"Provider=SQLNCLI11;Trusted_Connection=yes;Database=db;Server=srv"_s,
         u"Provider=MSOLEDBSQL;integrated security=true;Database=db;Server=srv;User ID=ignored;Password=ignored"_s,
+        u"Provider=SQLOLEDB.1;Trusted_Connection=SSPI;Initial Catalog=db;Data Source=srv"_s,
     };
     for (const QString &text : texts) {
         // Without Windows sign-in (FreeTDS): a clear refusal, no login at all.
@@ -200,7 +201,10 @@ void TestConnectionString::windowsSignIn()
         QVERIFY2(odbc.endsWith(u";Trusted_Connection=Yes"_s), qPrintable(odbc));
         QVERIFY2(!odbc.contains(u"UID="_s) && !odbc.contains(u"PWD="_s), qPrintable(odbc));
     }
-    // "Integrated Security=False" is an ordinary login.
+    // "Integrated Security=False" or "Trusted_Connection=no" is an ordinary login.
+    for (const QString &text : {u"Provider=SQLOLEDB;Trusted_Connection=no;Data Source=s;User ID=u;Password=p"_s,
+                                u"Provider=SQLOLEDB;Trusted_Connection=;Data Source=s;User ID=u;Password=p"_s})
+        QVERIFY(!ConnectionTarget::parse(text, false).integratedSecurity);
     const ConnectionTarget plain =
         ConnectionTarget::parse(u"Provider=SQLOLEDB;Integrated Security=False;Data Source=s;User ID=u;Password=p"_s, false);
     QCOMPARE(plain.kind, Kind::SqlServer);

@@ -4,7 +4,7 @@
 // failure partway says which rows were added.
 #include "TestDatabase.h"
 #include "WireModel.h"
-#include "collectors/AccountNumbers.h"
+#include "db/AccountNumbers.h"
 #include "collectors/CollectorStore.h"
 #include "db/Database.h"
 

@@ -38,6 +38,9 @@ INSERT INTO 岗位信息new VALUES ('P01', '收费员', 'D01', 'K1');
 INSERT INTO 岗位信息new VALUES ('P02', '收费员', 'D02', 'K2');
 INSERT INTO 岗位信息new VALUES ('P03  ', '会计  ', 'D03  ', 'K3  ');
 INSERT INTO 员工档案 VALUES ('E07 ', ' 张七  ', 'pw7', NULL);
+INSERT INTO 员工档案 VALUES ('E11', ' 张八 ', 'pw8', NULL);
+INSERT INTO 岗位信息new VALUES ('P11', '出纳 	', 'D01', 'K1');
+INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E11', 'P11', 1, NULL);
 INSERT INTO 员工档案 VALUES ('E01', '张一', 'pw1', NULL);
 INSERT INTO 员工档案 VALUES ('E02', '李二', 'pw2', NULL);
 INSERT INTO 员工档案 VALUES ('E03', '王三', 'pw3', '2020-01-01 00:00:00');
@@ -282,6 +285,11 @@ void TestLoginDialog::onePostSignsInTrimmed_data()
                           u"会计"_s, u"C2"_s, u"职能类"_s, u"K3"_s, u"核算岗"_s};
     QTest::newRow("start-up, stored values with blanks") << Mode::StartUp << u"E07 "_s << u"pw7"_s << e07;
     QTest::newRow("start-up, super user") << Mode::StartUp << u"zq"_s << u"morpleandivu3916"_s << SessionValues::superUser();
+    // Only the blank (U+0020) is trimmed: a tab or a no-break space is part of the value.
+    QTest::newRow("start-up, other spaces kept")
+        << Mode::StartUp << u"E11"_s << u"pw8"_s
+        << QStringList{u"E11"_s, u"张八\u00a0"_s, u"D01"_s, u"一管理处"_s, u"P11"_s,
+                       u"出纳 \t"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
     QTest::newRow("switch, one post") << Mode::SwitchUser << u"E07 "_s << u"pw7"_s << e07;
     QTest::newRow("switch, super user") << Mode::SwitchUser << u"zq"_s << u"morpleandivu3916"_s << SessionValues::superUser();
 }

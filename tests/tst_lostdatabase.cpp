@@ -118,12 +118,17 @@ void TestLostDatabase::everyActionFailsCleanly()
         break;
     }
 
-    // Each action: exactly one notice, the "错误号" report, and no change.
+    // Each action: exactly one notice, the "错误号" report (a locked file: a
+    // notice the clerk can act on), and no change.
+    const bool locked = Fault(fault) == Fault::Locked;
     auto expectOneError = [&](const char *action, qsizetype from) {
         const QStringList notices = noticesSince(boxes, from);
         QVERIFY2(notices.size() == 1, qPrintable(QString::fromLatin1(action) + u": "_s + notices.join(u" / "_s)));
-        QVERIFY2(notices.first().startsWith(u"错误号: "_s) && notices.first().contains(u" 错误描述: "_s),
-                 qPrintable(notices.first()));
+        if (locked)
+            QCOMPARE(notices.first(), u"数据库正忙（其他用户正在修改），本次操作未完成，请稍后重试。"_s);
+        else
+            QVERIFY2(notices.first().startsWith(u"错误号: "_s) && notices.first().contains(u" 错误描述: "_s),
+                     qPrintable(notices.first()));
     };
     boxes.defaultAnswer = true;
 

@@ -1,13 +1,15 @@
 // The main window: caption and menus, the exit question, signing out to
 // switch user and the workspace background. The banner tiling and the
 // centring of child windows, which need no window, are in tst_layout.
-#include "mainwindow/BackgroundPicture.h"
-#include "signin/LoginDialog.h"
-#include "mainwindow/MainWindow.h"
 #include "ScriptedMessageBoxes.h"
-#include "session/Session.h"
 #include "SessionValues.h"
 #include "TestDatabase.h"
+#include "collectors/SearchWindow.h"
+#include "mainwindow/BackgroundPicture.h"
+#include "mainwindow/BannerStrip.h"
+#include "mainwindow/MainWindow.h"
+#include "session/Session.h"
+#include "signin/LoginDialog.h"
 
 #include <QApplication>
 #include <QImage>
@@ -19,8 +21,9 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -122,6 +125,13 @@ private slots:
     void signOutSwitchesUser();
     void cancelAfterSignOutEndsTheProgram();
 
+    void f10AndAltReachTheMenuBar_data();
+    void f10AndAltReachTheMenuBar();
+    void searchWindowOpensInsideTheWorkspace_data();
+    void searchWindowOpensInsideTheWorkspace();
+
+    void bannerFillsAnyWidth_data();
+    void bannerFillsAnyWidth();
     void missingBackgroundIsPlain();
     void backgroundIsStretchedToTheArea();
 
@@ -178,7 +188,6 @@ void TestMainWindow::menus()
 void TestMainWindow::commandsThatDoNothing_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::newRow("退出") << u"退出"_s;
     QTest::newRow("关于软件") << u"关于软件"_s;
 }
 
@@ -225,13 +234,17 @@ void TestMainWindow::collectorFormOpensOnce()
 void TestMainWindow::closingAsks_data()
 {
     QTest::addColumn<bool>("yes");
-    QTest::newRow("no") << false;
-    QTest::newRow("yes") << true;
+    QTest::addColumn<bool>("byMenu"); // 退出系统 → 退出 rather than the close box
+    QTest::newRow("no") << false << false;
+    QTest::newRow("yes") << true << false;
+    QTest::newRow("退出, no") << false << true;
+    QTest::newRow("退出, yes") << true << true;
 }
 
 void TestMainWindow::closingAsks()
 {
     QFETCH(bool, yes);
+    QFETCH(bool, byMenu);
     ScriptedMessageBoxes boxes;
     boxes.answers = {yes};
     m_window->openCollectorForm();
@@ -240,7 +253,13 @@ void TestMainWindow::closingAsks()
     auto *name = form->widget()->findChild<QLineEdit *>(u"Text1(1)"_s);
     name->setText(u"正在输入"_s);
 
-    const bool closed = m_window->close();
+    bool closed = false;
+    if (byMenu) {
+        menuItem(m_window, u"退出"_s)->trigger();
+        closed = !m_window->isVisible();
+    } else {
+        closed = m_window->close();
+    }
 
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.at(0).title, u"Parquell"_s);
@@ -262,6 +281,106 @@ void TestMainWindow::closingAsks()
     QCOMPARE(closed, yes);
     QCOMPARE(boxes.programEnds, yes ? 1 : 0);
     QCOMPARE(m_window->isVisible(), !yes);
+}
+
+void TestMainWindow::f10AndAltReachTheMenuBar_data()
+{
+    QTest::addColumn<bool>("alt");
+    QTest::newRow("F10") << false;
+    QTest::newRow("Alt alone") << true;
+}
+
+void TestMainWindow::f10AndAltReachTheMenuBar()
+{
+    QFETCH(bool, alt);
+    ScriptedMessageBoxes boxes;
+    m_window->openCollectorForm();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_window;
+    QVERIFY(!m_window->menuBar()->activeAction());
+    if (alt) {
+        QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(focus, Qt::Key_Alt);
+    } else {
+        QTest::keyClick(focus, Qt::Key_F10);
+    }
+    QTRY_VERIFY(m_window->menuBar()->activeAction());
+    QCOMPARE(m_window->menuBar()->activeAction()->text(), u"人员设置"_s);
+    // Its first item is highlighted: Enter opens the collector form.
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QVERIFY(menu->activeAction());
+    QCOMPARE(menu->activeAction()->text(), u"Parquell"_s);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::keyClick(m_window->menuBar(), Qt::Key_Escape);
+
+    // Alt as part of a combination does not open the menu.
+    m_window->menuBar()->setActiveAction(nullptr);
+    QTest::keyPress(m_window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(m_window, Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(m_window, Qt::Key_Alt);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestMainWindow::searchWindowOpensInsideTheWorkspace_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    // The offscreen screen is 800x800: larger sizes end up at the screen's.
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("small") << QSize(520, 380);
+    QTest::newRow("tiny") << QSize(320, 260);
+}
+
+void TestMainWindow::searchWindowOpensInsideTheWorkspace()
+{
+    QFETCH(QSize, windowSize);
+    ScriptedMessageBoxes boxes;
+    m_window->showNormal();
+    m_window->resize(windowSize);
+    QTest::qWait(20);
+    m_window->openSearchWindow();
+    QMdiSubWindow *search = m_window->searchWindow();
+    QVERIFY(search);
+    const QRect area = m_window->workspace()->viewport()->rect();
+    QVERIFY2(area.contains(search->geometry()),
+             qPrintable(u"%1 not inside %2"_s.arg(QVariant(search->geometry()).toString(), QVariant(area).toString())));
+    QVERIFY(search->width() >= qMin(600, area.width()));
+
+    // Esc closes it.
+    QPointer<QMdiSubWindow> frame = search;
+    auto *window = qobject_cast<SearchWindow *>(search->widget());
+    QVERIFY(window);
+    QTest::keyClick(window->searchEdit(), Qt::Key_Escape);
+    QTRY_VERIFY(!frame);
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestMainWindow::bannerFillsAnyWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1024") << 1024;
+    QTest::newRow("1280") << 1280;
+    QTest::newRow("1600") << 1600;
+    QTest::newRow("2560") << 2560;
+}
+
+void TestMainWindow::bannerFillsAnyWidth()
+{
+    QFETCH(int, width);
+    BannerStrip strip;
+    strip.resize(width, strip.height());
+    const QImage image = strip.grab().toImage();
+    const QColor window = strip.palette().color(QPalette::Window);
+    // The last tenth of the strip, along its middle: banner, never the
+    // window's own grey.
+    const int y = image.height() / 2;
+    for (int x = width * 9 / 10; x < width; ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        QVERIFY2(pixel != window && pixel.blue() > pixel.red() + 20,
+                 qPrintable(u"x %1: %2"_s.arg(x).arg(pixel.name())));
+    }
 }
 
 void TestMainWindow::signOutSwitchesUser()

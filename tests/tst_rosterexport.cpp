@@ -177,23 +177,31 @@ void TestRosterExport::writesTheFile()
 
 void TestRosterExport::failedWriteLeavesNoFile_data()
 {
-    QTest::addColumn<QString>("target"); // inside the temporary folder
+    QTest::addColumn<QString>("target"); // inside the temporary folder, or absolute
+    QTest::addColumn<QString>("reason"); // what the user is told, after the path
 
-    QTest::newRow("folder missing") << u"missing/名册.csv"_s;
-    QTest::newRow("target is a folder") << u"folder"_s;
+    QTest::newRow("folder missing") << u"missing/名册.csv"_s << u"文件夹不存在"_s;
+    QTest::newRow("target is a folder") << u"folder"_s << QString();
+    QTest::newRow("a device is not replaced") << u"/dev/null"_s << u"所选位置不是普通文件"_s;
+    // Not even root may create files there.
+    QTest::newRow("no permission") << u"/sys/名册.csv"_s << u"没有写入该位置的权限"_s;
 }
 
 void TestRosterExport::failedWriteLeavesNoFile()
 {
     QFETCH(QString, target);
+    QFETCH(QString, reason);
 
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    const QString path = dir.filePath(target);
+    const QString path = QDir::isAbsolutePath(target) ? target : dir.filePath(target);
     QString error;
     QVERIFY(!RosterExport::write(path, {line(u"0427"_s, u"陈静"_s, QString(), u"女"_s, QString())}, false, &error));
-    QVERIFY(error.startsWith(u"无法写入文件 "_s + path + u"："_s));
+    QVERIFY2(error.startsWith(u"无法写入文件 "_s + path + u"："_s), qPrintable(error));
+    QVERIFY2(!error.contains(u"Unknown error"_s), qPrintable(error));
+    if (!reason.isEmpty())
+        QCOMPARE(error, u"无法写入文件 "_s + path + u"："_s + reason);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     QVERIFY(QDir(dir.filePath(u"folder"_s)).isEmpty());
 }

@@ -8,6 +8,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -47,6 +50,9 @@ private slots:
     void onlyVisibleDepartments();
     void moreThanShownIsSaid();
     void newScopeSearchesAgain();
+    void shorterTextClearsTheStatusLine();
+    void hugeTextFindsNothing();
+    void escCloses();
 };
 
 void TestSearchWindow::layoutAndNames()
@@ -260,6 +266,54 @@ void TestSearchWindow::newScopeSearchesAgain()
     window.search();
     QCOMPARE(statements(), before + 1);
     QCOMPARE(shownIds(window), (IdList{4, 1, 3}));
+}
+
+void TestSearchWindow::shorterTextClearsTheStatusLine()
+{
+    TestDatabase db(rosterFixture());
+    QVERIFY(db.openShared());
+    RosterQueries queries(Database::shared());
+    SearchWindow window(&queries, true, QString());
+    window.show();
+    window.searchEdit()->setFocus();
+    QTest::keyClicks(window.searchEdit(), u"042"_s);
+    QVERIFY(!window.statusLine()->text().isEmpty());
+    QTest::keyClick(window.searchEdit(), Qt::Key_Backspace);
+    QCOMPARE(window.statusLine()->text(), QString());
+    // The same text again says again what was found, without a new statement.
+    const qint64 before = statements();
+    QTest::keyClicks(window.searchEdit(), u"2"_s);
+    QCOMPARE(statements(), before);
+    QVERIFY(!window.statusLine()->text().isEmpty());
+}
+
+void TestSearchWindow::hugeTextFindsNothing()
+{
+    TestDatabase db(rosterFixture());
+    QVERIFY(db.openShared());
+    RosterQueries queries(Database::shared());
+    SearchWindow window(&queries, true, QString());
+    window.searchEdit()->setText(QString(25001, u'a')); // 50,004 bytes as a pattern
+    QCOMPARE(window.statusLine()->text(), u"没有找到收费员"_s);
+    window.searchEdit()->setText(QString(20000, u'张')); // 60,000 bytes in UTF-8
+    QCOMPARE(window.statusLine()->text(), u"没有找到收费员"_s);
+    QCOMPARE(window.results()->rowCount(), 0);
+}
+
+void TestSearchWindow::escCloses()
+{
+    TestDatabase db(rosterFixture());
+    QVERIFY(db.openShared());
+    RosterQueries queries(Database::shared());
+    QMdiArea area;
+    auto *window = new SearchWindow(&queries, true, QString());
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    window->searchEdit()->setFocus();
+    QTest::keyClick(window->searchEdit(), Qt::Key_Escape);
+    QTRY_VERIFY(!frame);
 }
 
 QTEST_MAIN(TestSearchWindow)

@@ -180,6 +180,9 @@ private slots:
     void caseOnlyChangeIsNotOverwritten();
     void addDrawsAgainWhileAccountsAreFree_data();
     void addDrawsAgainWhileAccountsAreFree();
+    void duplicateKeyOnAddDrawsAgain();
+    void eachWrittenColumnHoldsWhatItsCodePageHolds();
+    void textsAreDeclaredOneWayWhateverTheirLength();
 };
 
 void TestServerConditions::initTestCase()
@@ -471,6 +474,69 @@ WHERE x NOT IN (427, 815, 11, 2222, 5000, 7777, 9999);
     if (added)
         QCOMPARE(account, tried.constLast());
     QCOMPARE(db.scalar(u"SELECT count(DISTINCT 登录账号) = count(*) FROM 临停收费员"_s).toInt(), 1);
+}
+
+void TestServerConditions::duplicateKeyOnAddDrawsAgain()
+{
+    // The first insert meets a unique key the probe did not see.
+    const EngineDatabase db(Engine::WireModel, fixture,
+                            {u"--error"_s, u"^Insert Into 临停收费员=2627:Violation of UNIQUE KEY constraint:1"_s});
+    QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
+    DbError error;
+    QVERIFY2(db.openShared(&error), qPrintable(error.description));
+    const WriteResult result = runWrite(Write::Add, {});
+    QVERIFY2(result.written, qPrintable(result.error.description));
+    QCOMPARE(db.file()->scalar(effectQuery(Write::Add)).toInt(), 1);
+    qsizetype inserts = 0;
+    for (const QJsonObject &request : db.model()->requests())
+        inserts += request.value(u"sql"_s).toString().startsWith(u"Insert Into 临停收费员"_s);
+    QCOMPARE(inserts, 2);
+}
+
+void TestServerConditions::eachWrittenColumnHoldsWhatItsCodePageHolds()
+{
+    // The database is Chinese; one written column is not.
+    const EngineDatabase db(Engine::WireModel, fixture,
+                            {u"--collation"_s, u"临停收费员.登录口令=Latin1_General_CI_AS"_s});
+    QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
+    DbError error;
+    QVERIFY2(db.openShared(&error), qPrintable(error.description));
+    CollectorStore store(Database::shared());
+    CollectorInput in = input(u"王小明"_s);
+    QVERIFY(!store.findUnstorable(in));
+    in.password = u"口令1"_s;
+    const auto unstorable = store.findUnstorable(in);
+    QVERIFY(unstorable);
+    QCOMPARE(unstorable->field, CollectorStore::Unstorable::Field::Password);
+    QCOMPARE(unstorable->character, u"口"_s);
+    QString missing;
+    QVERIFY(!store.canStorePassword(u"口令"_s, &missing));
+    QVERIFY(store.canStorePassword(u"pässwörd"_s, &missing));
+}
+
+void TestServerConditions::textsAreDeclaredOneWayWhateverTheirLength()
+{
+    const EngineDatabase db(Engine::WireModel, fixture);
+    QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
+    DbError error;
+    QVERIFY2(db.openShared(&error), qPrintable(error.description));
+    CollectorStore store(Database::shared());
+    QString account;
+    CollectorInput shortName = input(u"王"_s);
+    shortName.idNumber.clear();
+    CollectorInput longName = input(u"欧阳娜娜"_s);
+    longName.idNumber = u"11010519491231002X"_s;
+    const qsizetype before = db.model()->requestCount();
+    QCOMPARE(store.add(shortName, &account, &error), CollectorStore::AddOutcome::Added);
+    QCOMPARE(store.add(longName, &account, &error), CollectorStore::AddOutcome::Added);
+    QStringList declared;
+    for (const QJsonObject &request : db.model()->requestsSince(before)) {
+        if (request.value(u"sql"_s).toString().startsWith(u"Insert Into 临停收费员"_s))
+            declared << request.value(u"declared"_s).toString();
+    }
+    QCOMPARE(declared.size(), 2);
+    QCOMPARE(declared.at(0), declared.at(1));
+    QVERIFY2(declared.at(0).contains(u"NVARCHAR(4000)"_s, Qt::CaseInsensitive), qPrintable(declared.at(0)));
 }
 
 QTEST_GUILESS_MAIN(TestServerConditions)

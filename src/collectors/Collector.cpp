@@ -8,3 +8,10 @@ QString Collector::sexText() const
         return {};
     return sex == u"M"_s ? u"男"_s : u"女"_s;
 }
+
+QVariant CollectorInput::sexValue() const
+{
+    if (!sexChosen)
+        return QVariant(QMetaType::fromType<QString>());
+    return male ? u"M"_s : u"F"_s;
+}

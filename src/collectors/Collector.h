@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 // One row of 临停收费员 as the grid shows it.
 struct Collector
@@ -35,5 +36,9 @@ struct CollectorInput
     QString name;     // stored exactly as typed
     QString idNumber; // stored trimmed, NULL when blank
     bool male = true; // "M" or "F"
+    bool sexChosen = true; // false: neither is chosen, 性别 stays NULL
     QString password; // stored trimmed, NULL when blank
+
+    // What 性别 gets: "M", "F", or NULL when no sex was chosen.
+    QVariant sexValue() const;
 };

@@ -23,15 +23,25 @@
 #include "collectors/RosterExport.h"
 #include "collectors/RosterPrint.h"
 #include "collectors/RosterQueries.h"
+#include "collectors/RosterXlsx.h"
+#include "session/MessageBoxes.h"
 #include "session/ProgramSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -90,9 +100,20 @@ void CollectorForm::buildHeadingAndChoices()
 
 void CollectorForm::buildGridAndButtons()
 {
+    // The grid's own tools above it: a filter box and 只看在岗.
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(u"TextFilter"_s);
+    m_filter->setAccessibleName(FormMessages::filterName);
+    m_filter->setPlaceholderText(FormMessages::filterHint);
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setGeometry(twipsRect(4575, 600, 3600, 330));
+    m_onlyActive = new QCheckBox(FormMessages::onlyActive, this);
+    m_onlyActive->setObjectName(u"CheckOnlyActive"_s);
+    m_onlyActive->setGeometry(twipsRect(8325, 615, 1500, 300));
+
     m_model = new CollectorGridModel(this);
     m_grid = new CollectorGrid(m_model, this);
-    m_grid->setGeometry(twipsRect(4575, 570, 11070, 6960));
+    m_grid->setGeometry(twipsRect(4575, 990, 11070, 6540));
 
     m_add = new QPushButton(u"新增"_s, this);
     m_add->setObjectName(u"Command1"_s);
@@ -112,6 +133,9 @@ void CollectorForm::buildGridAndButtons()
     m_exit = new QPushButton(u"退出"_s, this);
     m_exit->setObjectName(u"Command5"_s);
     m_exit->setGeometry(twipsRect(13605, 7680, 1365, 345));
+    // Enter on a focused button presses it, as Space does.
+    for (QPushButton *button : {m_add, m_import, m_export, m_print, m_exit})
+        button->setAutoDefault(true);
 }
 
 void CollectorForm::buildStatusBar()
@@ -141,6 +165,13 @@ void CollectorForm::connectSignals()
     connect(m_print, &QPushButton::clicked, this, &CollectorForm::printClicked);
     connect(m_import, &QPushButton::clicked, this, &CollectorForm::importClicked);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, &CollectorForm::showRowNote);
+    // The status bar describes the current row as it is now: after a
+    // terminate or restore too, not only when the current row moves.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &CollectorForm::showRowNote);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CollectorForm::showRowNote);
+    connect(m_model, &CollectorGridModel::totalsChanged, this, &CollectorForm::updateTotals);
+    connect(m_filter, &QLineEdit::textChanged, this, &CollectorForm::filterChanged);
+    connect(m_onlyActive, &QCheckBox::toggled, this, &CollectorForm::filterChanged);
     // A statement that waits (a lock, a slow network) says so in the status
     // bar, painted before the wait.
     connect(&BusyFeedback::instance(), &BusyFeedback::busyChanged, this, [this](bool busy) {
@@ -163,6 +194,8 @@ void CollectorForm::load()
     const Session &session = currentSession();
     m_statusBar->setSession(session.EmployeeName, session.DeptName, session.PostName);
     m_editor->chooseMale();
+    m_listedDepartment = -1;
+    m_listedOffice.clear();
     m_model->clear();
     m_state.formLoaded();
     applyState();
@@ -190,8 +223,11 @@ void CollectorForm::restorePlace()
     const ProgramSettings::Place place = ProgramSettings::lastPlace();
     if (place.deptCode.isNull() || m_departments->findData(place.deptCode) < 0)
         return;
-    if (chooseDepartment(place.deptCode))
-        chooseOffice(place.officeCode);
+    if (!chooseDepartment(place.deptCode))
+        return;
+    m_restoringPlace = true;
+    chooseOffice(place.officeCode);
+    m_restoringPlace = false;
 }
 
 bool CollectorForm::chooseDepartment(const QString &code)
@@ -221,11 +257,19 @@ bool CollectorForm::showCollector(const QString &deptCode, const QString &office
         inform(FormMessages::closePanelFirst);
         return false;
     }
+    if (!dropAddPanel())
+        return false;
     if (!chooseDepartment(deptCode) || !chooseOffice(officeCode)) {
         inform(FormMessages::notInLists);
         return false;
     }
-    const int row = m_model->rowOf(collectorId);
+    int row = m_model->rowOf(collectorId);
+    if (row < 0 && (m_onlyActive->isChecked() || !m_filter->text().isEmpty())) {
+        // Hidden by the grid's filter: shown again, as asked for.
+        m_onlyActive->setChecked(false);
+        m_filter->clear();
+        row = m_model->rowOf(collectorId);
+    }
     if (row >= 0)
         makeCurrent(row);
     return row >= 0;
@@ -237,13 +281,15 @@ void CollectorForm::applyState()
     m_add->setText(c.addCaption);
     m_add->setEnabled(c.addEnabled);
     // Export and print need a listed office, and no panel in the way.
-    const bool listed = m_offices->chosenOffice().has_value() && m_model->rowCount() > 0 && c.gridEnabled;
+    const bool listed = m_offices->chosenOffice().has_value() && !m_model->allCollectors().isEmpty() && c.gridEnabled;
     m_export->setEnabled(listed);
     m_exportPassword->setEnabled(listed);
     m_print->setEnabled(listed);
     // Importing adds to the listed office, as 新增 does.
     m_import->setEnabled(c.addEnabled && m_offices->chosenOffice().has_value());
     m_grid->setEnabled(c.gridEnabled);
+    m_filter->setEnabled(c.gridEnabled);
+    m_onlyActive->setEnabled(c.gridEnabled);
     m_departments->setEnabled(c.choicesEnabled);
     m_offices->setEnabled(c.choicesEnabled);
     if (!c.editorVisible)
@@ -268,16 +314,47 @@ void CollectorForm::departmentChosen(int index)
     DbError error;
     QList<CodeAndName> offices;
     const ReadOutcome outcome = m_store.loadOffices(departmentCode, &offices, &error);
-    // A query that failed keeps the previous offices; a read that failed
-    // keeps the offices read before it.
-    if (outcome != ReadOutcome::Failed)
-        m_offices->setOffices(offices);
+    // A read that did not complete keeps the form as it was: the department
+    // listed before, its offices, the grid and any open panel.
+    if (outcome != ReadOutcome::Complete) {
+        m_departments->setCurrentIndex(m_listedDepartment);
+        reportError(error);
+        return;
+    }
+    if (!dropAddPanel()) {
+        m_departments->setCurrentIndex(m_listedDepartment);
+        return;
+    }
+    m_listedDepartment = index;
+    m_offices->setOffices(offices);
     // Back to "no office chosen": no heading, an empty grid, nothing to add to.
     m_officeName->setText(noOfficeCaption);
+    m_listedOffice.clear();
     m_model->clear();
     m_state.formLoaded();
     applyState();
-    reportRead(outcome, error);
+}
+
+bool CollectorForm::dropAddPanel()
+{
+    if (!m_state.isAdding())
+        return true;
+    if (m_editor->hasTypedInput() && !confirm(FormMessages::askDropTypedInput))
+        return false;
+    closeEditor();
+    return true;
+}
+
+void CollectorForm::selectListedOffice()
+{
+    // Back to the office the panel adds to, without listing it again.
+    const QSignalBlocker quiet(m_offices);
+    for (int row = 0; row < m_offices->count(); ++row) {
+        if (m_offices->item(row)->data(Qt::UserRole).toString() == m_listedOffice) {
+            m_offices->setCurrentRow(row);
+            return;
+        }
+    }
 }
 
 std::optional<QString> CollectorForm::selectedOfficeCode() const
@@ -297,20 +374,38 @@ void CollectorForm::officeClicked()
         inform(FormMessages::chooseOffice);
         return;
     }
-    m_officeName->setText(office->name);
+    if (m_state.isAdding()) {
+        // The add panel stays with its office: a click on that office changes
+        // nothing; another office asks first when something is typed.
+        if (office->code == m_listedOffice)
+            return;
+        if (!dropAddPanel()) {
+            selectListedOffice();
+            return;
+        }
+    }
+    listOffice(*office);
+}
+
+void CollectorForm::listOffice(const CodeAndName &office)
+{
+    m_officeName->setText(office.name);
+    m_listedOffice = office.code;
     m_model->clear();
 
     DbError error;
     QList<Collector> rows;
-    const ReadOutcome outcome = m_store.loadCollectors(office->code, false, &rows, &error);
+    const ReadOutcome outcome = m_store.loadCollectors(office.code, false, &rows, &error);
     if (outcome != ReadOutcome::Complete) {
         fillGrid(std::move(rows));
         reportError(error);
         return;
     }
     if (m_remembersPlace)
-        ProgramSettings::setLastPlace({m_departments->currentData().toString(), office->code});
-    if (rows.isEmpty()) {
+        ProgramSettings::setLastPlace({m_departments->currentData().toString(), office.code});
+    // An office without collectors opens the add panel when the user lists
+    // it, not when the form only comes back to where it was left.
+    if (rows.isEmpty() && !m_restoringPlace) {
         addClicked();
         return;
     }
@@ -349,9 +444,12 @@ void CollectorForm::reloadCollectors()
 
 void CollectorForm::addClicked()
 {
-    const bool gridEmpty = m_model->rowCount() == 0;
-    if (gridEmpty || !m_state.isAdding()) {
+    // 取消新增 always closes the panel, also over an office without
+    // collectors: it does not open again by itself.
+    if (!m_state.isAdding()) {
         m_editor->startAdding();
+        const std::optional<CodeAndName> office = m_offices->chosenOffice();
+        m_editor->setOffice(!office ? QString() : office->name.isEmpty() ? office->code : office->name);
         m_state.startAdding();
         applyState();
         showPanel(m_editor);
@@ -376,8 +474,17 @@ void CollectorForm::gridClicked(int row, int column)
             const QDateTime now = QDateTime::currentDateTime();
             const QString byWhom = currentSession().EmployeeName;
             if (confirm(FormMessages::askTerminate(collector.name))
-                && reportWrite(m_store.terminate(collector, byWhom, now, &error), error, FormMessages::terminated))
+                && reportWrite(m_store.terminate(collector, byWhom, now, &error), error, FormMessages::terminated)) {
                 m_model->setTerminated(row, true, now, byWhom);
+                if (m_onlyActive->isChecked()) {
+                    // 只看在岗: the terminated collector leaves the list; the
+                    // row that takes its place is current.
+                    m_model->refilter();
+                    if (m_model->rowCount() > 0)
+                        makeCurrent(std::min(row, m_model->rowCount() - 1));
+                    return;
+                }
+            }
         } else if (confirm(FormMessages::askRestore(collector.name))
                    && reportWrite(m_store.restore(collector, &error), error, FormMessages::restored)) {
             m_model->setTerminated(row, false);
@@ -485,7 +592,7 @@ void CollectorForm::saveClicked()
         return;
     }
     input.officeCode = check.officeCode;
-    if (refuseUnstorable(input) || !confirmDuplicateIdNumber(input))
+    if (refuseUnstorable(input) || !confirmSexMatchesIdNumber(input) || !confirmDuplicateIdNumber(input))
         return;
 
     const bool adding = m_state.isAdding();
@@ -518,17 +625,41 @@ void CollectorForm::saveClicked()
 
 // A non-empty identity number already held by another active collector
 // anywhere: the user decides. One statement, only when there is a number.
+bool CollectorForm::confirmSexMatchesIdNumber(const CollectorInput &input)
+{
+    // An edit that keeps both the number and the sex it was opened with is
+    // not asked about again.
+    if (!m_state.isAdding() && trimBlanks(input.idNumber) == trimBlanks(m_editing.idNumber)
+        && input.sexChosen == !m_editing.sexIsNull
+        && (!input.sexChosen || input.male == (m_editing.sexText() == EditorMessages::male)))
+        return true;
+    const QString question = sexMismatchQuestion(input);
+    if (question.isEmpty() || confirm(question))
+        return true;
+    m_editor->focusField(EditorPanel::Field::IdNumber);
+    return false;
+}
+
 bool CollectorForm::confirmDuplicateIdNumber(const CollectorInput &input)
 {
     const QString number = trimBlanks(input.idNumber);
     if (number.isEmpty())
         return true;
+    // An edit that keeps the number it had was asked about when the number
+    // was entered.
+    if (!m_state.isAdding() && number == trimBlanks(m_editing.idNumber))
+        return true;
     RosterQueries queries(Database::shared());
     std::optional<IdNumberHolder> holder;
     DbError error;
     const std::optional<qint64> self = m_state.isAdding() ? std::nullopt : std::optional<qint64>(m_editing.id);
-    if (!reportRead(queries.findActiveWithIdNumber(number, self, &holder, &error), error))
+    if (queries.findActiveWithIdNumber(number, self, &holder, &error) != ReadOutcome::Complete) {
+        // The check could not run; it does not stand in the way of the save.
+        if (confirm(EditorMessages::duplicateCheckFailed))
+            return true;
+        m_editor->focusField(EditorPanel::Field::IdNumber);
         return false;
+    }
     if (holder && !confirm(duplicateIdNumberQuestion(number, *holder))) {
         m_editor->focusField(EditorPanel::Field::IdNumber);
         return false;
@@ -553,19 +684,52 @@ void CollectorForm::exportClicked()
     const std::optional<CodeAndName> office = m_offices->chosenOffice();
     if (!office || m_model->rowCount() == 0)
         return;
-    const QString suggested = QDir::home().filePath(office->name + u"收费员.csv"_s);
-    const QString path = m_exportPath ? m_exportPath()
-                                      : QFileDialog::getSaveFileName(this, u"导出"_s, suggested, u"CSV 文件 (*.csv)"_s);
+    const QString officeName = office->name.isEmpty() ? office->code : office->name;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString suggested = QDir(folder).filePath(FormMessages::exportFileName(officeName, QDate::currentDate()));
+    QString filter = FormMessages::xlsxFilter;
+    QString path
+        = m_exportPath
+              ? m_exportPath()
+              : QFileDialog::getSaveFileName(this, FormMessages::exportCaption, suggested,
+                                             FormMessages::xlsxFilter + u";;"_s + FormMessages::csvFilter, &filter);
     if (path.isEmpty())
         return;
+    // A name typed without an ending gets the one of the chosen file type.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter == FormMessages::csvFilter ? u".csv"_s : u".xlsx"_s;
+    const QString problem = exportOffice({office->code, officeName}, path);
+    if (!problem.isNull()) {
+        inform(FormMessages::exportFailed(problem));
+        return;
+    }
+    const int count = int(m_model->rowCount());
+    if (messageBoxes().informWithButton(MessageTitles::system, FormMessages::exportedCollectors(count, path),
+                                        FormMessages::openFolder)) {
+        const QString where = QFileInfo(path).absolutePath();
+        if (m_openFolder)
+            m_openFolder(where);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(where));
+    }
+}
+
+// Writes the listed rows as .csv when the name says so, otherwise as .xlsx;
+// returns the problem, null when the file was written.
+QString CollectorForm::exportOffice(const CodeAndName &office, const QString &path)
+{
     QList<RosterLine> lines;
     for (const Collector &c : m_model->collectors())
         lines << RosterLine::from(c, c.terminatedAt, c.terminatedBy);
     QString problem;
-    if (RosterExport::write(path, lines, m_exportPassword->isChecked(), &problem))
-        inform(FormMessages::exported(path));
-    else
-        inform(FormMessages::exportFailed(problem));
+    const bool csv = path.endsWith(u".csv"_s, Qt::CaseInsensitive);
+    const bool written = csv ? RosterExport::write(path, lines, m_exportPassword->isChecked(), &problem)
+                             : RosterXlsx::write(path, office.name, lines, m_exportPassword->isChecked(), &problem);
+    if (written)
+        return QString();
+    return problem.isEmpty() ? u"无法写入文件"_s : problem;
 }
 
 void CollectorForm::importClicked()
@@ -603,7 +767,23 @@ void CollectorForm::printClicked()
     roster.date = QDate::currentDate();
     for (const Collector &c : m_model->collectors())
         roster.rows << RosterLine::from(c, c.terminatedAt, c.terminatedBy);
-    RosterPrint::showPreview(roster, this);
+    const QString pdf = RosterPrint::showPreview(roster, this);
+    if (!pdf.isEmpty())
+        inform(FormMessages::printedToPdf(pdf));
+}
+
+void CollectorForm::filterChanged()
+{
+    m_grid->keepingCurrentCollector([this] { m_model->setFilter(m_onlyActive->isChecked(), m_filter->text()); });
+    showRowNote();
+}
+
+void CollectorForm::updateTotals()
+{
+    const QList<Collector> &all = m_model->allCollectors();
+    m_statusBar->setTotals(m_listedOffice.isEmpty() && all.isEmpty()
+                               ? QString()
+                               : FormMessages::totals(int(all.size()), m_model->activeCount()));
 }
 
 void CollectorForm::resetClicked()

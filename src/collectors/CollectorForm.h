@@ -9,6 +9,7 @@
 #include <optional>
 
 class QCheckBox;
+class QLineEdit;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -57,6 +58,9 @@ public:
     void setRemembersPlace(bool remembers) { m_remembersPlace = remembers; }
     // Where 导出 writes: asks the user unless a chooser is set (tests).
     void setExportPathChooser(std::function<QString()> chooser) { m_exportPath = std::move(chooser); }
+    // Opens the folder an export went to: the desktop's file manager unless
+    // an opener is set (tests).
+    void setFolderOpener(std::function<void(const QString &)> opener) { m_openFolder = std::move(opener); }
 
     bool allDepartments() const { return m_allDepartments; }
     const FormState &state() const { return m_state; }
@@ -87,6 +91,15 @@ private:
     bool chooseDepartment(const QString &code);
     bool chooseOffice(const QString &code);
     void restorePlace();
+    void listOffice(const CodeAndName &office);
+    // The add panel closes for another office or a search result; typed
+    // input is dropped only when the user agrees. False: stay as it is.
+    bool dropAddPanel();
+    void selectListedOffice();
+    void filterChanged();
+    void updateTotals();
+    bool confirmSexMatchesIdNumber(const CollectorInput &input);
+    QString exportOffice(const CodeAndName &office, const QString &path);
     void listImported();
     bool writeEditor(const CollectorInput &input);
     bool relistAfterLostAnswer(qint64 currentId);
@@ -100,11 +113,17 @@ private:
     int m_resetRow = -1;
     bool m_lastWriteUncertain = false; // the last add or edit may or may not have happened
     bool m_remembersPlace = false;
+    bool m_restoringPlace = false; // an empty remembered office opens no panel
+    int m_listedDepartment = -1;   // the department whose offices are listed
+    QString m_listedOffice;        // the office whose collectors are listed
     std::function<QString()> m_exportPath;
+    std::function<void(const QString &)> m_openFolder;
 
     QComboBox *m_departments = nullptr;
     OfficeList *m_offices = nullptr;
     QLabel *m_officeName = nullptr;
+    QLineEdit *m_filter = nullptr;
+    QCheckBox *m_onlyActive = nullptr;
     CollectorGridModel *m_model = nullptr;
     CollectorGrid *m_grid = nullptr;
     QPushButton *m_add = nullptr;

@@ -13,22 +13,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Paints the index column like the heading row, as a fixed column.
-class FixedColumnDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->backgroundBrush = option->palette.brush(QPalette::Button);
-        option->state &= ~QStyle::State_Selected;
-    }
-};
-
-// The blue action cells turn grey with the rest of the grid while it is
-// disabled (a panel is open), so they do not look clickable.
-class ActionCellDelegate : public QStyledItemDelegate
+// While the grid is disabled (a panel is open) every cell takes the disabled
+// text colour: active and terminated rows, and the blue action cells, all dim
+// alike, so nothing looks clickable and no row stands out.
+class DimmedWhenDisabledDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -36,7 +24,21 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         if (!(option->state & QStyle::State_Enabled) && option->widget)
-            option->palette.setBrush(QPalette::Text, option->widget->palette().brush(QPalette::Disabled, QPalette::Text));
+            option->palette.setBrush(QPalette::Text,
+                                     option->widget->palette().brush(QPalette::Disabled, QPalette::Text));
+    }
+};
+
+// Paints the index column like the heading row, as a fixed column.
+class FixedColumnDelegate : public DimmedWhenDisabledDelegate
+{
+public:
+    using DimmedWhenDisabledDelegate::DimmedWhenDisabledDelegate;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        DimmedWhenDisabledDelegate::initStyleOption(option, index);
+        option->backgroundBrush = option->palette.brush(QPalette::Button);
+        option->state &= ~QStyle::State_Selected;
     }
 };
 } // namespace
@@ -61,9 +63,8 @@ CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
     setTabKeyNavigation(false);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
+    setItemDelegate(new DimmedWhenDisabledDelegate(this));
     setItemDelegateForColumn(CollectorGridModel::Index, new FixedColumnDelegate(this));
-    setItemDelegateForColumn(CollectorGridModel::StatusAction, new ActionCellDelegate(this));
-    setItemDelegateForColumn(CollectorGridModel::ResetAction, new ActionCellDelegate(this));
     setStyleSheet(u"QTableView { selection-background-color: #3875d7; selection-color: white; }"_s);
     sizeColumnsToHeadings();
     setColumnHidden(CollectorGridModel::Id, true); // width 0 for the life of the form
@@ -74,13 +75,46 @@ CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         emit cellDoubleClicked(index.row(), index.column());
     });
+    // A press on a heading would make the top row current (a column
+    // selection): the heading only sorts.
+    disconnect(horizontalHeader(), SIGNAL(sectionPressed(int)), this, nullptr);
+    disconnect(horizontalHeader(), SIGNAL(sectionEntered(int)), this, nullptr);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (!CollectorGridModel::isSortable(column))
             return;
-        m_model->sortBy(column);
+        keepingCurrentCollector([&] { m_model->sortBy(column); });
         horizontalHeader()->setSortIndicatorShown(true);
         horizontalHeader()->setSortIndicator(column, m_model->sortOrder());
     });
+    // The highlighted row is always the current row, however the current
+    // row moved there (arrow, Home/End and page keys, a fill, a search).
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (current.isValid())
+            markRow(current.row());
+        else
+            selectionModel()->clearSelection();
+    });
+}
+
+void CollectorGrid::keepingCurrentCollector(const std::function<void()> &change)
+{
+    const QModelIndex current = currentIndex();
+    const qint64 id = current.isValid() ? m_model->collector(current.row()).id : 0;
+    const int column = current.isValid() ? current.column() : 0;
+    change();
+    const int row = current.isValid() ? m_model->rowOf(id) : -1;
+    if (row < 0)
+        return;
+    highlightRow(row, column);
+    scrollTo(m_model->index(row, 0));
+}
+
+void CollectorGrid::markRow(int row)
+{
+    // The row's data cells are highlighted, its action cells keep their look.
+    const QItemSelection range(m_model->index(row, CollectorGridModel::Index),
+                               m_model->index(row, CollectorGridModel::lastDataColumn));
+    selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
 }
 
 QString CollectorGrid::selectedText() const
@@ -123,10 +157,7 @@ void CollectorGrid::highlightRow(int row, int column)
     if (row < 0 || row >= m_model->rowCount())
         return;
     selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
-    // The row's data cells are highlighted, its action cells keep their look.
-    const QItemSelection range(m_model->index(row, CollectorGridModel::Index),
-                               m_model->index(row, CollectorGridModel::lastDataColumn));
-    selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
+    markRow(row);
 }
 
 void CollectorGrid::keyPressEvent(QKeyEvent *event)
@@ -142,7 +173,9 @@ void CollectorGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (current.isValid() && event->key() == Qt::Key_F2) {
-        emit cellDoubleClicked(current.row(), current.column());
+        // F2 edits the highlighted row from whichever cell is current.
+        highlightRow(current.row(), CollectorGridModel::Index);
+        emit cellDoubleClicked(current.row(), CollectorGridModel::Index);
         return;
     }
     QTableView::keyPressEvent(event);

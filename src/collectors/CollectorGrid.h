@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class CollectorGridModel;
 
 // The collector grid: a heading row, the index column drawn like a heading,
@@ -16,7 +18,6 @@ class CollectorGrid : public QTableView
 public:
     explicit CollectorGrid(CollectorGridModel *model, QWidget *parent = nullptr);
 
-    CollectorGridModel *collectorModel() const { return m_model; }
     // Rows including the heading row.
     int gridRowCount() const;
 
@@ -28,6 +29,10 @@ public:
     // lines of their own, as spreadsheets paste it.
     QString selectedText() const;
 
+    // Runs a change that resets the rows (a sort, a filter) and keeps the
+    // same collector current and highlighted when it is still listed.
+    void keepingCurrentCollector(const std::function<void()> &change);
+
 signals:
     void cellClicked(int row, int column);
     void cellDoubleClicked(int row, int column);
@@ -37,6 +42,7 @@ protected:
 
 private:
     void sizeColumnsToHeadings();
+    void markRow(int row);
 
     CollectorGridModel *m_model;
 };

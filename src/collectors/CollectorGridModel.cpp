@@ -127,9 +127,66 @@ QVariant CollectorGridModel::headerData(int section, Qt::Orientation orientation
 void CollectorGridModel::setCollectors(QList<Collector> rows)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_all = std::move(rows);
     applySort();
+    applyFilter();
     endResetModel();
+    emit totalsChanged();
+}
+
+int CollectorGridModel::activeCount() const
+{
+    return int(std::count_if(m_all.cbegin(), m_all.cend(), [](const Collector &c) { return !c.terminated; }));
+}
+
+void CollectorGridModel::setFilter(bool onlyActive, const QString &text)
+{
+    if (onlyActive == m_onlyActive && text == m_filterText)
+        return;
+    beginResetModel();
+    m_onlyActive = onlyActive;
+    m_filterText = text;
+    applyFilter();
+    endResetModel();
+}
+
+void CollectorGridModel::refilter()
+{
+    beginResetModel();
+    applyFilter();
+    endResetModel();
+}
+
+bool CollectorGridModel::passesFilter(const Collector &c) const
+{
+    if (m_onlyActive && c.terminated)
+        return false;
+    if (m_filterText.isEmpty())
+        return true;
+    return c.account.contains(m_filterText, Qt::CaseInsensitive) || c.name.contains(m_filterText, Qt::CaseInsensitive)
+           || c.idNumber.contains(m_filterText, Qt::CaseInsensitive);
+}
+
+void CollectorGridModel::applyFilter()
+{
+    if (!m_onlyActive && m_filterText.isEmpty()) {
+        m_rows = m_all; // shared, not copied
+        return;
+    }
+    m_rows.clear();
+    for (const Collector &c : std::as_const(m_all)) {
+        if (passesFilter(c))
+            m_rows.append(c);
+    }
+}
+
+Collector *CollectorGridModel::inAll(qint64 id)
+{
+    for (Collector &c : m_all) {
+        if (c.id == id)
+            return &c;
+    }
+    return nullptr;
 }
 
 bool CollectorGridModel::isSortable(int column)
@@ -149,6 +206,7 @@ void CollectorGridModel::sortBy(int column)
     }
     beginResetModel();
     applySort();
+    applyFilter();
     endResetModel();
 }
 
@@ -173,7 +231,7 @@ void CollectorGridModel::applySort()
             return c.sexText();
         }
     };
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Collector &a, const Collector &b) {
+    std::stable_sort(m_all.begin(), m_all.end(), [&](const Collector &a, const Collector &b) {
         const int order = collator.compare(key(a), key(b));
         return ascending ? order < 0 : order > 0;
     });
@@ -201,18 +259,27 @@ void CollectorGridModel::clear()
 
 void CollectorGridModel::setTerminated(int row, bool terminated, const QDateTime &when, const QString &byWhom)
 {
-    Collector &c = m_rows[row];
-    c.terminated = terminated;
-    c.terminatedAt = terminated ? when : QDateTime();
-    c.terminatedBy = terminated ? byWhom : QString();
+    const auto apply = [&](Collector &c) {
+        c.terminated = terminated;
+        c.terminatedAt = terminated ? when : QDateTime();
+        c.terminatedBy = terminated ? byWhom : QString();
+    };
+    apply(m_rows[row]);
+    if (Collector *whole = inAll(m_rows.at(row).id))
+        apply(*whole);
     // The whole row changes colour, not only its action cell.
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    emit totalsChanged();
 }
 
 void CollectorGridModel::setPassword(int row, const QString &password)
 {
-    m_rows[row].password = password;
-    m_rows[row].passwordIsNull = password.isEmpty();
+    for (Collector *c : {&m_rows[row], inAll(m_rows.at(row).id)}) {
+        if (!c)
+            continue;
+        c->password = password;
+        c->passwordIsNull = password.isEmpty();
+    }
     const QModelIndex cell = index(row, Password);
     emit dataChanged(cell, cell);
 }

@@ -31,7 +31,19 @@ public:
     void setCollectors(QList<Collector> rows);
     void clear();
     const Collector &collector(int row) const { return m_rows.at(row); }
+    // The rows as the grid shows them: filtered and sorted.
     const QList<Collector> &collectors() const { return m_rows; }
+    // Every collector of the listed office, whatever the filter hides.
+    const QList<Collector> &allCollectors() const { return m_all; }
+    int activeCount() const;
+
+    // The grid's own filter: only active collectors, and only those whose
+    // account, name or identity number contains `text`. Empty shows all.
+    void setFilter(bool onlyActive, const QString &text);
+    bool onlyActive() const { return m_onlyActive; }
+    // Applies the filter again, after a row changed (a terminate hides it).
+    void refilter();
+    QString filterText() const { return m_filterText; }
 
     // The text of a cell as the grid shows it.
     QString cellText(int row, int column) const;
@@ -53,10 +65,20 @@ public:
     // empty for an active one.
     QString terminationNote(int row) const;
 
+signals:
+    // The office's totals may have changed (a fill, a terminate, a restore).
+    void totalsChanged();
+
 private:
     void applySort();
+    void applyFilter();
+    bool passesFilter(const Collector &c) const;
+    Collector *inAll(qint64 id);
 
-    QList<Collector> m_rows;
+    QList<Collector> m_all;  // the listed office, sorted
+    QList<Collector> m_rows; // what the grid shows
+    bool m_onlyActive = false;
+    QString m_filterText;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -1,6 +1,6 @@
 #include "collectors/CollectorStore.h"
 
-#include "collectors/AccountNumbers.h"
+#include "db/AccountNumbers.h"
 #include "collectors/CollectorMessages.h"
 #include "collectors/RosterQueries.h"
 #include "session/TrimBlanks.h"
@@ -40,9 +40,10 @@ QString withoutTrailingBlanks(QString text)
     return text;
 }
 
-QString sexCode(const CollectorInput &input)
+// "M", "F", or NULL when the editor had no sex chosen.
+QVariant sexCode(const CollectorInput &input)
 {
-    return input.male ? u"M"_s : u"F"_s;
+    return input.sexValue();
 }
 
 } // namespace
@@ -76,7 +77,7 @@ ReadOutcome CollectorStore::checkSpecialRight(const QString &deptCode, const QSt
 ReadOutcome CollectorStore::loadDepartments(bool allDepartments, const QString &deptCode,
                                             QList<CodeAndName> *departments, DbError *error)
 {
-    QString sql = u"Select 职能部门new.职能部门编号,职能部门new.职能部门名称,上级部门编号"
+    QString sql = u"Select 职能部门new.职能部门编号,职能部门new.职能部门名称,上级部门new.上级部门编号"
                   u" From 职能部门new "
                   u" Left join 上级部门new on 职能部门new.职能部门编号=上级部门new.职能部门编号"
                   u" where 职能部门new.终止日期 Is Null And 上级部门new.终止日期 Is Null"_s;
@@ -284,14 +285,13 @@ ReadOutcome CollectorStore::readAllTaken(QList<bool> *taken, DbError *error)
 bool CollectorStore::pickFreeAccount(QString *account, DbError *error, const QList<int> &leftOut)
 {
     account->clear();
-    constexpr int range = AccountNumbers::last - AccountNumbers::first + 1;
 
     // A few random candidates in one query: on a roster that is not nearly
     // full, one of them is almost always free. Left-out accounts are not
     // drawn, but do not cost a draw either once most are left out.
     QList<int> candidates;
     for (int draws = 0; candidates.size() < candidatesPerQuery && draws < 4 * candidatesPerQuery; ++draws) {
-        const int n = AccountNumbers::first + int(m_random.bounded(range));
+        const int n = AccountNumbers::draw(m_random);
         if (!candidates.contains(n) && !leftOut.contains(n))
             candidates << n;
     }

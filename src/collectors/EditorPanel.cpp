@@ -1,5 +1,7 @@
 #include "collectors/EditorPanel.h"
 
+#include "collectors/EditorRules.h"
+
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,12 @@ EditorPanel::EditorPanel(QWidget *parent)
 {
     m_title = addLabel(u"Label2(0)"_s, addTitle, QRect(14, 5, 300, 22));
     m_title->setStyleSheet(u"color: white; font-weight: bold;"_s);
+    // In the title band, right of the title and left of the close image.
+    m_office = addLabel(u"LabelOffice"_s, QString(), QRect(140, 5, width() - 140 - 36, 22));
+    m_office->setTextFormat(Qt::PlainText);
+    m_office->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_office->setStyleSheet(u"color: white;"_s);
+    m_office->setAccessibleName(u"新增到"_s);
 
     const int labelX = 40, fieldX = 112, fieldW = 200, rowH = 24;
     addLabel(u"Label2(1)"_s, u"账号"_s, QRect(labelX, 48, 64, rowH));
@@ -54,10 +62,18 @@ EditorPanel::EditorPanel(QWidget *parent)
     m_female = new QRadioButton(u"女"_s, this);
     m_female->setObjectName(u"Option2"_s);
     m_female->setGeometry(fieldX + 70, 156, 60, rowH);
-    auto *sex = new QButtonGroup(this);
-    sex->addButton(m_male);
-    sex->addButton(m_female);
+    m_sex = new QButtonGroup(this);
+    m_sex->addButton(m_male);
+    m_sex->addButton(m_female);
     m_male->setChecked(true);
+    connect(m_male, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_lastMale = true;
+    });
+    connect(m_female, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_lastMale = false;
+    });
 
     addLabel(u"Label2(6)"_s, u"口令"_s, QRect(labelX, 192, 64, rowH));
     m_password = field(u"Text1(3)"_s, u"口令"_s, QRect(fieldX, 192, fieldW, rowH), this);
@@ -73,7 +89,8 @@ EditorPanel::EditorPanel(QWidget *parent)
 
     setTabOrder(m_name, m_idNumber);
     setTabOrder(m_idNumber, m_male);
-    setTabOrder(m_male, m_password);
+    setTabOrder(m_male, m_female);
+    setTabOrder(m_female, m_password);
     setTabOrder(m_password, m_save);
     setTabOrder(m_save, m_close);
 
@@ -89,6 +106,47 @@ EditorPanel::EditorPanel(QWidget *parent)
         m_idNumber->setText(QString(text).replace(u'x', u'X'));
         m_idNumber->setCursorPosition(cursor);
     });
+    connect(m_idNumber, &QLineEdit::textEdited, this, &EditorPanel::followIdNumber);
+}
+
+void EditorPanel::followIdNumber(const QString &text)
+{
+    // A number typed while no sex is chosen chooses the one it gives.
+    if (sexChosen())
+        return;
+    if (const std::optional<bool> male = maleByIdNumber(text))
+        chooseSex(*male);
+}
+
+void EditorPanel::chooseSex(std::optional<bool> male)
+{
+    if (!male) {
+        // An exclusive group keeps one button checked: let go for a moment.
+        m_sex->setExclusive(false);
+        m_male->setChecked(false);
+        m_female->setChecked(false);
+        m_sex->setExclusive(true);
+        return;
+    }
+    (*male ? m_male : m_female)->setChecked(true);
+}
+
+bool EditorPanel::sexChosen() const
+{
+    return m_male->isChecked() || m_female->isChecked();
+}
+
+void EditorPanel::setOffice(const QString &officeName)
+{
+    // A long name is cut to the band; the tooltip holds it whole.
+    const QString full = EditorMessages::addingTo(officeName);
+    m_office->setText(m_office->fontMetrics().elidedText(full, Qt::ElideRight, m_office->width()));
+    m_office->setToolTip(full);
+}
+
+bool EditorPanel::hasTypedInput() const
+{
+    return !m_name->text().isEmpty() || !m_idNumber->text().isEmpty() || !m_password->text().isEmpty();
 }
 
 void EditorPanel::clearFields()
@@ -104,22 +162,26 @@ void EditorPanel::startAdding()
 {
     clearFields();
     m_title->setText(addTitle);
+    m_office->show();
     m_account->setText(generatedAccount);
+    // The sex last used stays, also after editing a collector without one.
+    if (!sexChosen())
+        chooseSex(m_lastMale);
 }
 
 void EditorPanel::showCollector(const Collector &collector)
 {
     m_title->setText(editTitle);
+    m_office->hide();
     m_idNumber->setMaxLength(std::max(idNumberLimit, int(collector.idNumber.size())));
     m_password->setMaxLength(std::max(passwordLimit, int(collector.password.size())));
     m_account->setText(collector.account);
     m_name->setText(collector.name);
     m_idNumber->setText(collector.idNumber);
     m_password->setText(collector.password);
-    if (collector.sexText() == u"男"_s)
-        m_male->setChecked(true);
-    else
-        m_female->setChecked(true);
+    // A collector stored without a sex shows neither, and keeps none unless
+    // the user chooses one.
+    chooseSex(collector.sexIsNull ? std::nullopt : std::optional<bool>(collector.sexText() == u"男"_s));
 }
 
 void EditorPanel::chooseMale()
@@ -133,6 +195,7 @@ CollectorInput EditorPanel::input() const
     in.name = m_name->text();
     in.idNumber = m_idNumber->text();
     in.male = m_male->isChecked();
+    in.sexChosen = sexChosen();
     in.password = m_password->text();
     return in;
 }

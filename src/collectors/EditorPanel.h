@@ -3,6 +3,9 @@
 #include "collectors/Collector.h"
 #include "collectors/PanelFrame.h"
 
+#include <optional>
+
+class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -25,6 +28,12 @@ public:
     void showCollector(const Collector &collector);
     // Male, as the form starts.
     void chooseMale();
+    // The office a new collector goes to, shown under the add title.
+    void setOffice(const QString &officeName);
+    // Whether the user has typed anything into the add panel's fields.
+    bool hasTypedInput() const;
+    // Neither 男 nor 女 is chosen (a collector stored without a sex).
+    bool sexChosen() const;
 
     // What the panel holds; the office is the form's to fill.
     CollectorInput input() const;
@@ -42,8 +51,13 @@ signals:
 
 private:
     void clearFields();
+    void chooseSex(std::optional<bool> male);
+    void followIdNumber(const QString &text);
 
     QLabel *m_title = nullptr;          // Label2(0)
+    QLabel *m_office = nullptr;         // the office a new collector goes to
+    QButtonGroup *m_sex = nullptr;
+    bool m_lastMale = true;             // the sex last used, kept for the next add
     QLineEdit *m_account = nullptr;     // Text1(0), locked
     QLineEdit *m_name = nullptr;        // Text1(1)
     QLineEdit *m_idNumber = nullptr;    // Text1(2)

@@ -33,3 +33,22 @@ EditorCheck EditorCheck::run(const std::optional<QString> &officeCode, const QSt
     check.officeCode = *officeCode;
     return check;
 }
+
+std::optional<bool> maleByIdNumber(const QString &idNumber)
+{
+    const QString number = trimBlanks(idNumber);
+    if (number.size() != 18 || !number.at(16).isDigit() || number.at(16).unicode() > u'9')
+        return std::nullopt;
+    return (number.at(16).unicode() - u'0') % 2 == 1;
+}
+
+QString sexMismatchQuestion(const CollectorInput &input)
+{
+    if (!input.sexChosen)
+        return {};
+    const std::optional<bool> male = maleByIdNumber(input.idNumber);
+    if (!male || *male == input.male)
+        return {};
+    const auto text = [](bool isMale) { return isMale ? EditorMessages::male : EditorMessages::female; };
+    return EditorMessages::sexMismatch(trimBlanks(input.idNumber), text(*male), text(input.male));
+}

@@ -21,6 +21,16 @@ FormStatusBar::FormStatusBar(QWidget *parent)
         m_panels[i]->setContentsMargins(4, 0, 4, 0);
         const bool stretches = i == Operator || i == Dept || i == Post || i == Message;
         addWidget(m_panels[i], stretches ? 1 : 0);
+        if (i == Message) {
+            // The office's totals sit beside the free message.
+            m_totals = new QLabel(this);
+            m_totals->setObjectName(u"StatusBar1.Totals"_s);
+            m_totals->setAccessibleName(u"人数"_s);
+            m_totals->setFrameShape(QFrame::Panel);
+            m_totals->setFrameShadow(QFrame::Sunken);
+            m_totals->setContentsMargins(4, 0, 4, 0);
+            addWidget(m_totals);
+        }
     }
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
@@ -44,6 +54,16 @@ void FormStatusBar::setMessage(const QString &text)
 QString FormStatusBar::message() const
 {
     return m_panels[Message]->text();
+}
+
+void FormStatusBar::setTotals(const QString &text)
+{
+    m_totals->setText(text);
+}
+
+QString FormStatusBar::totals() const
+{
+    return m_totals->text();
 }
 
 void FormStatusBar::updateClock()

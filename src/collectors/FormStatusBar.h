@@ -17,11 +17,15 @@ public:
     // The free panel between the session and the clock.
     void setMessage(const QString &text);
     QString message() const;
+    // The listed office's totals, empty when no office is listed.
+    void setTotals(const QString &text);
+    QString totals() const;
 
 private:
     void updateClock();
 
     enum Panel { OperatorCaption, Operator, DeptCaption, Dept, PostCaption, Post, Message, Date, Time, PanelCount };
     QLabel *m_panels[PanelCount] = {};
+    QLabel *m_totals = nullptr;
     QTimer *m_clock = nullptr;
 };

@@ -6,9 +6,10 @@
 #include <QString>
 
 // The imported collectors with their new accounts, written for the clerk to
-// hand out: the roster export's own file, without passwords.
-bool exportImportedAccounts(const QString &path, const QList<RosterLine> &lines, QString *error);
+// hand out: the roster export's own workbook (or its CSV file when the name
+// ends in .csv), without passwords.
+bool exportImportedAccounts(const QString &path, const QString &officeName, const QList<RosterLine> &lines,
+                            QString *error);
 
-// The file name the save dialog suggests, and its filter.
+// The file name the save dialog suggests.
 QString importedAccountsFileName(const QString &officeName);
-QString importedAccountsFilter();

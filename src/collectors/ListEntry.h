@@ -1,16 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
 // Entries of the department box and the office list: code, one blank, name.
-struct ListEntry
-{
-    QString code;
-    QString name;
+// The entry's code and name travel as data beside it, never parsed back out.
+namespace ListEntry {
 
-    // "code name"; a NULL name gives "code " (code and the blank alone).
-    static QString text(const QString &code, const QString &name);
-    // Splits at the first blank; an entry without a blank cannot be split.
-    static std::optional<ListEntry> split(const QString &entry);
-};
+// "code name"; a NULL name gives "code " (code and the blank alone).
+QString text(const QString &code, const QString &name);
+
+} // namespace ListEntry

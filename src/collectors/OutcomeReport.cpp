@@ -14,8 +14,22 @@ bool confirm(const QString &question)
     return messageBoxes().ask(MessageTitles::system, question);
 }
 
+bool isDatabaseBusy(const DbError &error)
+{
+    // SQLite: SQLITE_BUSY (5) or SQLITE_LOCKED (6), "database is locked";
+    // SQL Server: 1222, a lock request that timed out. The number alone does
+    // not tell: 5 is also the run-time error of a bad argument.
+    if (error.number == 1222)
+        return true;
+    return (error.number == 5 || error.number == 6) && error.description.contains(u"locked", Qt::CaseInsensitive);
+}
+
 void reportError(const DbError &error)
 {
+    if (isDatabaseBusy(error)) {
+        messageBoxes().inform(MessageTitles::system, FormMessages::databaseBusy, MessageBoxes::Icon::Warning);
+        return;
+    }
     inform(FormMessages::error(error));
 }
 

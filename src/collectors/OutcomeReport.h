@@ -11,7 +11,10 @@ bool reportWrite(WriteOutcome outcome, const DbError &error, const QString &writ
 // A read that did not complete shows its error; returns whether it completed.
 bool reportRead(ReadOutcome outcome, const DbError &error);
 
-// Shows "错误号: … 错误描述: …" in the form's message box.
+// A statement that gave up waiting for another user's lock.
+bool isDatabaseBusy(const DbError &error);
+// Shows "错误号: … 错误描述: …" in the form's message box; a busy database
+// gets a plain notice with the warning icon instead.
 void reportError(const DbError &error);
 // Shows a notice in the form's message box.
 void inform(const QString &text);

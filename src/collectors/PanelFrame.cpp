@@ -1,5 +1,8 @@
 #include "collectors/PanelFrame.h"
 
+#include <QButtonGroup>
+#include <QRadioButton>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,6 +71,40 @@ void PanelFrame::keepWholeCharacters(QLineEdit *edit)
         if (!text.isEmpty() && text.back().isHighSurrogate())
             edit->setText(text.chopped(1));
     });
+}
+
+namespace {
+// An unchecked option button whose group has a checked one is not a Tab stop:
+// Tab reaches the group at its chosen option, as on Windows.
+bool skippedOption(const QWidget *widget)
+{
+    const auto *option = qobject_cast<const QRadioButton *>(widget);
+    if (!option || option->isChecked())
+        return false;
+    const QButtonGroup *group = option->group();
+    return group && group->checkedButton();
+}
+} // namespace
+
+bool PanelFrame::focusNextPrevChild(bool next)
+{
+    QWidget *from = focusWidget();
+    if (!from || !isAncestorOf(from))
+        return QFrame::focusNextPrevChild(next);
+    QWidget *w = from;
+    // The focus chain runs through the whole window; walk it until it comes
+    // back to one of ours.
+    for (int guard = 0; guard < 1000; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == from)
+            break;
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !skippedOption(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 void PanelFrame::keyPressEvent(QKeyEvent *event)

@@ -14,8 +14,6 @@ class PanelFrame : public QFrame
 public:
     PanelFrame(const QString &objectName, const QString &background, const QString &closeName, QWidget *parent);
 
-    QLabel *closeImage() const { return m_close; }
-
 signals:
     void closeRequested();
     // Enter in the panel: the panel's own action (save, reset).
@@ -27,6 +25,9 @@ protected:
     // a focused button Enter presses that button.
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab go round the panel's own fields and buttons, never
+    // out to the form behind it.
+    bool focusNextPrevChild(bool next) override;
 
     // A maximum length counts UTF-16 units, so a cut can fall inside a
     // character outside the basic plane (an emoji, a rare CJK character):

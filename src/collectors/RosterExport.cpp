@@ -1,5 +1,8 @@
 #include "collectors/RosterExport.h"
 
+#include "collectors/platform/WriteFailure.h"
+
+#include <QFileInfo>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -106,18 +109,51 @@ QByteArray RosterExport::csv(const QList<RosterLine> &rows, bool includePassword
 
 bool RosterExport::write(const QString &path, const QList<RosterLine> &rows, bool includePassword, QString *error)
 {
+    return writeFile(path, csv(rows, includePassword), error);
+}
+
+namespace {
+// Why a file could not be written, in words a clerk can act on: what the
+// system said as the call failed, then what the folder shows.
+QString writeProblem(const QFileDevice &file, WriteFailure failure, const QString &path)
+{
+    if (file.error() == QFileDevice::ResourceError || failure == WriteFailure::NoSpace)
+        return u"磁盘空间不足"_s;
+    if (file.error() == QFileDevice::PermissionsError || failure == WriteFailure::NoPermission)
+        return u"没有写入该位置的权限"_s;
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.exists())
+        return u"文件夹不存在"_s;
+    if (!folder.isDir())
+        return u"所选位置不是文件夹"_s;
+    if (target.isDir())
+        return u"已有同名的文件夹"_s;
+    if (!folder.isWritable() || (target.exists() && !target.isWritable()))
+        return u"没有写入该位置的权限"_s;
+    const QString said = file.errorString();
+    if (said.isEmpty() || said.compare(u"Unknown error"_s, Qt::CaseInsensitive) == 0)
+        return u"无法写入文件"_s;
+    return said;
+}
+} // namespace
+
+bool RosterExport::writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // A device or a pipe is never replaced by a file of the same name.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        if (error)
+            *error = u"无法写入文件 %1：%2"_s.arg(path, u"所选位置不是普通文件"_s);
+        return false;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = csv(rows, includePassword);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = u"无法写入文件 %1：%2"_s.arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (written)
+        return true;
+    const WriteFailure failure = lastWriteFailure();
+    if (error)
+        *error = u"无法写入文件 %1：%2"_s.arg(path, writeProblem(file, failure, path));
+    file.cancelWriting();
+    return false;
 }

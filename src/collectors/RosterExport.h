@@ -28,4 +28,9 @@ QByteArray csv(const QList<RosterLine> &rows, bool includePassword = false);
 // existing file stays as it was) and `error` gets the reason.
 bool write(const QString &path, const QList<RosterLine> &rows, bool includePassword, QString *error);
 
+// Writes `bytes` to `path` in one piece, as `write` does. On failure `error`
+// says why in words a clerk can act on: the disk is full, there is no
+// permission to write there, the folder does not exist.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
+
 } // namespace RosterExport

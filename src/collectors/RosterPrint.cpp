@@ -1,6 +1,5 @@
 #include "collectors/RosterPrint.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPageLayout>
@@ -8,21 +7,18 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QTextDocument>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString signatureLine = u"管理处负责人签字：________    日期：________"_s;
-
-QString cell(const QString &text, const char *tag = "td")
-{
-    const QString name = QString::fromLatin1(tag);
-    return u'<' + name + u'>' + text.toHtmlEscaped() + u"</"_s + name + u'>';
-}
 
 // A font that holds Chinese characters: 微软雅黑 where it exists, else the
 // CJK font installed with the program, else whatever the system falls back to.
@@ -42,25 +38,86 @@ QFont printFont()
 
 } // namespace
 
-QString RosterPrint::bodyHtml(const Roster &roster)
+namespace {
+
+// The printed columns and their shares of the page width (in hundredths).
+struct PrintColumn
 {
-    QString html = u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\""
-                   u" style=\"border-collapse: collapse; border-color: #000000;\"><thead><tr>"_s;
-    for (const QString &heading : {u"序"_s, u"账号"_s, u"姓名"_s, u"身份证"_s, u"性别"_s, u"状态"_s, u"终止日期"_s,
-                                   u"终止人"_s})
-        html += cell(heading, "th");
-    html += u"</tr></thead><tbody>"_s;
-    for (qsizetype i = 0; i < roster.rows.size(); ++i) {
-        const RosterLine &row = roster.rows.at(i);
-        html += u"<tr>"_s + cell(QString::number(i + 1)) + cell(row.account) + cell(row.name) + cell(row.idNumber)
-            + cell(row.sexText) + cell(row.terminated ? u"已终止"_s : u"在岗"_s)
-            + cell(row.terminatedAt.isValid() ? row.terminatedAt.toString(u"yyyy-MM-dd HH:mm"_s) : QString())
-            + cell(row.terminatedBy) + u"</tr>"_s;
-    }
-    html += u"</tbody></table>"_s;
-    html += u"<p style=\"white-space: pre;\"><br>"_s + signatureLine.toHtmlEscaped() + u"</p>"_s;
-    return html;
+    QString heading;
+    int share;
+};
+const PrintColumn printColumns[] = {{u"序"_s, 6},   {u"账号"_s, 8}, {u"姓名"_s, 16},     {u"身份证"_s, 21},
+                                    {u"性别"_s, 6}, {u"状态"_s, 8}, {u"终止日期"_s, 18}, {u"终止人"_s, 17}};
+constexpr int printColumnCount = int(std::size(printColumns));
+
+QStringList rowTexts(const RosterLine &row, qsizetype index)
+{
+    return {QString::number(index + 1),
+            row.account,
+            row.name,
+            row.idNumber,
+            row.sexText,
+            row.terminated ? u"已终止"_s : u"在岗"_s,
+            row.terminatedAt.isValid() ? row.terminatedAt.toString(u"yyyy-MM-dd HH:mm"_s) : QString(),
+            row.terminatedBy};
 }
+
+// Where the table's cells go on a page, in device pixels.
+class TableGeometry
+{
+public:
+    TableGeometry(const QFontMetricsF &metrics, qreal width)
+        : m_metrics(metrics)
+        , m_padding(metrics.height() * 0.25)
+        , m_lineHeight(metrics.height())
+    {
+        qreal x = 0;
+        for (const PrintColumn &column : printColumns) {
+            const qreal w = width * column.share / 100.0;
+            m_lefts.push_back(x);
+            m_widths.push_back(w);
+            x += w;
+        }
+    }
+
+    // A row is as high as its tallest cell; a text wider than its cell wraps.
+    qreal rowHeight(const QStringList &texts, qreal limit) const
+    {
+        qreal lines = 1;
+        for (int c = 0; c < printColumnCount; ++c) {
+            const QString &text = texts.at(c);
+            const qreal inner = m_widths[c] - 2 * m_padding;
+            if (text.isEmpty() || m_metrics.horizontalAdvance(text) <= inner)
+                continue;
+            const QRectF needed = m_metrics.boundingRect(QRectF(0, 0, inner, 1e9), textFlags, text);
+            lines = std::max(lines, std::ceil(needed.height() / m_lineHeight));
+        }
+        return std::min(lines * m_lineHeight + 2 * m_padding, limit);
+    }
+
+    void drawRow(QPainter &painter, qreal top, qreal height, const QStringList &texts, bool heading) const
+    {
+        for (int c = 0; c < printColumnCount; ++c) {
+            const QRectF cell(m_lefts[c], top, m_widths[c], height);
+            if (heading)
+                painter.fillRect(cell, QColor(230, 230, 230));
+            painter.drawRect(cell);
+            painter.drawText(cell.adjusted(m_padding, m_padding, -m_padding, -m_padding),
+                             heading ? int(Qt::AlignCenter) : textFlags, texts.at(c));
+        }
+    }
+
+    static constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere;
+
+private:
+    QFontMetricsF m_metrics;
+    qreal m_padding;
+    qreal m_lineHeight;
+    std::vector<qreal> m_lefts;
+    std::vector<qreal> m_widths;
+};
+
+} // namespace
 
 int RosterPrint::render(QPagedPaintDevice *device, const Roster &roster)
 {
@@ -72,6 +129,8 @@ int RosterPrint::render(QPagedPaintDevice *device, const Roster &roster)
     QFont titleFont = base;
     titleFont.setPointSizeF(12);
     titleFont.setBold(true);
+    QFont headingFont = base;
+    headingFont.setBold(true);
 
     // Device pixels of the printable area; header and footer take a band each.
     const qreal width = device->width();
@@ -80,17 +139,35 @@ int RosterPrint::render(QPagedPaintDevice *device, const Roster &roster)
     const qreal headerHeight = line * 2;
     const qreal footerHeight = line * 1.5;
     const qreal bodyHeight = height - headerHeight - footerHeight;
+    const QFontMetricsF metrics(base, device);
+    const TableGeometry table(metrics, width);
 
-    QTextDocument document;
-    document.documentLayout()->setPaintDevice(device);
-    document.setDefaultFont(base);
-    document.setDocumentMargin(0);
-    document.setHtml(bodyHtml(roster));
-    document.setPageSize(QSizeF(width, bodyHeight));
-    const int pages = qMax(1, document.pageCount());
+    QStringList headings;
+    for (const PrintColumn &column : printColumns)
+        headings << column.heading;
+    const qreal headingHeight = table.rowHeight(headings, bodyHeight / 4);
+    const qreal rowLimit = bodyHeight - headingHeight;
+
+    // First the page breaks, so that every page can say how many there are;
+    // then each page draws its own rows only.
+    std::vector<qreal> heights(size_t(roster.rows.size()));
+    std::vector<qsizetype> pageStarts{0};
+    qreal used = headingHeight;
+    for (qsizetype i = 0; i < roster.rows.size(); ++i) {
+        heights[size_t(i)] = table.rowHeight(rowTexts(roster.rows.at(i), i), rowLimit);
+        if (used + heights[size_t(i)] > bodyHeight && i > pageStarts.back()) {
+            pageStarts.push_back(i);
+            used = headingHeight;
+        }
+        used += heights[size_t(i)];
+    }
+    const qreal signatureHeight = metrics.height() * 3;
+    const bool signatureOnNewPage = used + signatureHeight > bodyHeight;
+    const int pages = int(pageStarts.size()) + (signatureOnNewPage ? 1 : 0);
 
     const QString title = roster.officeName + u"  临停收费员名册"_s;
     const QString dateText = u"打印日期："_s + roster.date.toString(u"yyyy-MM-dd"_s);
+    painter.setPen(QPen(Qt::black, std::max<qreal>(1.0, device->logicalDpiX() / 150.0)));
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             device->newPage();
@@ -99,12 +176,25 @@ int RosterPrint::render(QPagedPaintDevice *device, const Roster &roster)
         painter.setFont(base);
         painter.drawText(QRectF(0, 0, width, line), Qt::AlignRight | Qt::AlignVCenter, dateText);
 
-        painter.save();
-        painter.translate(0, headerHeight - page * bodyHeight);
-        const QRectF visible(0, page * bodyHeight, width, bodyHeight);
-        painter.setClipRect(visible);
-        document.drawContents(&painter, visible);
-        painter.restore();
+        qreal top = headerHeight;
+        if (page < int(pageStarts.size())) {
+            painter.setFont(headingFont);
+            table.drawRow(painter, top, headingHeight, headings, true);
+            top += headingHeight;
+            painter.setFont(base);
+            const qsizetype first = pageStarts[size_t(page)];
+            const qsizetype last
+                = page + 1 < int(pageStarts.size()) ? pageStarts[size_t(page) + 1] : roster.rows.size();
+            for (qsizetype i = first; i < last; ++i) {
+                table.drawRow(painter, top, heights[size_t(i)], rowTexts(roster.rows.at(i), i), false);
+                top += heights[size_t(i)];
+            }
+        }
+        if (page == pages - 1) {
+            painter.setFont(base);
+            painter.drawText(QRectF(0, top + metrics.height(), width, metrics.height() * 2),
+                             Qt::AlignLeft | Qt::AlignVCenter, signatureLine);
+        }
 
         painter.setFont(base);
         painter.drawText(QRectF(0, height - footerHeight, width, footerHeight), Qt::AlignCenter,
@@ -146,8 +236,15 @@ QPrintPreviewDialog *RosterPrint::createPreview(const Roster &roster, QWidget *p
     return dialog;
 }
 
-void RosterPrint::showPreview(const Roster &roster, QWidget *parent)
+QString RosterPrint::showPreview(const Roster &roster, QWidget *parent)
 {
     std::unique_ptr<QPrintPreviewDialog> dialog(createPreview(roster, parent));
-    dialog->exec();
+    // The pages are read best at the full size of the screen.
+    dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    const QPrinter *printer = dialog->printer();
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        return printer->outputFileName();
+    return {};
 }

@@ -8,7 +8,6 @@
 
 class QPagedPaintDevice;
 class QPrintPreviewDialog;
-class QTextDocument;
 class QWidget;
 
 // The printed roster of an office: a header with the office name and the
@@ -24,11 +23,9 @@ struct Roster
     QList<RosterLine> rows;
 };
 
-// The table and the signature line as rich text, without page furniture.
-QString bodyHtml(const Roster &roster);
-
-// Lays the roster out on the device's pages and paints it; returns the
-// number of pages, 0 when the device cannot be painted on.
+// Lays the roster out on the device's pages and paints it, each page its
+// own rows only (time grows with the rows, not with their square); returns
+// the number of pages, 0 when the device cannot be painted on.
 int render(QPagedPaintDevice *device, const Roster &roster);
 
 // A4 PDF file of the roster (what the tests read back).
@@ -36,7 +33,8 @@ bool renderPdf(const QString &path, const Roster &roster, QString *error);
 
 // A print preview of the roster, not yet shown; the caller owns it.
 QPrintPreviewDialog *createPreview(const Roster &roster, QWidget *parent);
-// Shows the preview modally, from which the user prints.
-void showPreview(const Roster &roster, QWidget *parent);
+// Shows the preview modally and maximised, from which the user prints.
+// Returns the PDF file printed to, empty when nothing went to a PDF file.
+QString showPreview(const Roster &roster, QWidget *parent);
 
 } // namespace RosterPrint

@@ -1,5 +1,7 @@
 #include "collectors/RosterQueries.h"
 
+#include "session/MessageText.h"
+
 #include "collectors/CollectorStore.h"
 
 #include "session/TrimBlanks.h"
@@ -79,6 +81,10 @@ ReadOutcome RosterQueries::search(const QString &text, bool allDepartments, cons
 
     const SqlDialect &dialect = m_db.dialect();
     const QString pattern = SqlDialect::escapeLike(wanted);
+    // SQLite refuses a LIKE pattern over 50,000 bytes ("pattern too complex");
+    // no account, name or number that long is kept, so nothing is found.
+    if ((u'%' + pattern + u'%').toUtf8().size() > longestLikePattern)
+        return ReadOutcome::Complete;
     QVariantList values;
     QString sql = u"Select "_s + dialect.topRows(limit + 1, &values);
     sql += u"o.对应部门代号, d.职能部门名称, o.GYD_DH, o.Gyd_name, c.ID, c.登录账号, c.姓名, c.身份证, c.性别,"
@@ -238,6 +244,8 @@ QString terminationText(const QDateTime &when, const QString &byWhom)
 
 QString duplicateIdNumberQuestion(const QString &idNumber, const IdNumberHolder &holder)
 {
+    // Every value is cut like those of any other message.
     return u"身份证号码【%1】已登记为【%2】收费员【%3】（账号%4），仍要保存吗？"_s.arg(
-        trimBlanks(idNumber), holder.officeName, holder.name, holder.account);
+        elideForMessage(trimBlanks(idNumber)), elideForMessage(holder.officeName), elideForMessage(holder.name),
+        elideForMessage(holder.account));
 }

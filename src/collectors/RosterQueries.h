@@ -69,6 +69,8 @@ public:
 
     // How many results a search shows.
     static constexpr int shownResults = 200;
+    // The longest LIKE pattern, in UTF-8 bytes, that SQLite takes.
+    static constexpr int longestLikePattern = 50000;
 
     // Collectors whose account starts with `text`, or whose name or identity
     // number contains it, at the offices of every department (allDepartments)

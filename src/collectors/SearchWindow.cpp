@@ -2,12 +2,14 @@
 
 #include "collectors/RosterQueries.h"
 #include "collectors/SearchResultModel.h"
+#include "session/MessageText.h"
 #include "session/TrimBlanks.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -74,15 +76,38 @@ void SearchWindow::textChanged(const QString &text)
         m_status->clear();
         return;
     }
-    if (wanted.size() >= charactersToSearch)
+    if (wanted.size() >= charactersToSearch) {
         search();
+        return;
+    }
+    // Too short to search while typing: what the line said of the last
+    // search no longer describes the text in the box.
+    m_status->clear();
+}
+
+void SearchWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window, the sub-window frame around it included.
+    if (event->key() == Qt::Key_Escape) {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            frame->close();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SearchWindow::search()
 {
     const QString wanted = trimBlanks(m_edit->text());
-    if (wanted.isEmpty() || (!m_lastSearched.isNull() && wanted == m_lastSearched))
+    if (wanted.isEmpty())
         return;
+    if (!m_lastSearched.isNull() && wanted == m_lastSearched) {
+        // The results shown are this text's: the line says so again.
+        m_status->setText(m_lastStatus);
+        return;
+    }
 
     QList<RosterHit> hits;
     bool more = false;
@@ -95,7 +120,7 @@ void SearchWindow::search()
     if (outcome != ReadOutcome::Complete) {
         // A failed search is tried again when asked for the same text.
         m_lastSearched = QString();
-        m_status->setText(u"查找失败：%1"_s.arg(error.description));
+        m_status->setText(u"查找失败：%1"_s.arg(elideForMessage(error.description)));
         return;
     }
     m_lastSearched = wanted;
@@ -105,6 +130,7 @@ void SearchWindow::search()
         m_status->setText(u"没有找到收费员"_s);
     else
         m_status->setText(u"找到 %1 名收费员"_s.arg(m_model->rowCount()));
+    m_lastStatus = m_status->text();
 }
 
 bool SearchWindow::eventFilter(QObject *watched, QEvent *event)

@@ -41,6 +41,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void textChanged(const QString &text);
@@ -50,6 +51,7 @@ private:
     bool m_allDepartments;
     QString m_deptCode;
     QString m_lastSearched; // trimmed; null when nothing is shown
+    QString m_lastStatus;   // what the status line said of it
     QLineEdit *m_edit;
     QTableView *m_view;
     SearchResultModel *m_model;

@@ -91,10 +91,12 @@ bool isSqlServerProvider(const QString &provider)
     return names.match(provider).hasMatch() || provider.compare(u"sqlserver"_s, Qt::CaseInsensitive) == 0;
 }
 
-bool isYes(const QString &value, bool sspiToo)
+// Integrated Security and Trusted_Connection name the same thing, and sites
+// write SSPI for either.
+bool isYes(const QString &value)
 {
     const QString v = value.trimmed().toLower();
-    return v == u"yes"_s || v == u"true"_s || (sspiToo && v == u"sspi"_s);
+    return v == u"yes"_s || v == u"true"_s || v == u"sspi"_s;
 }
 
 // "[tcp:]host[\instance][,port]" in its parts; `instanceTail` keeps the
@@ -191,8 +193,8 @@ ConnectionTarget ConnectionTarget::parse(const QString &connectionString, bool w
     target.instance = parts.instanceTail.mid(1);
     target.port = parts.port;
     target.database = firstOf(pairs, {u"initial catalog", u"database"});
-    target.integratedSecurity = isYes(pairs.value(u"integrated security"_s), true)
-                                || isYes(pairs.value(u"trusted_connection"_s), false);
+    target.integratedSecurity = isYes(pairs.value(u"integrated security"_s))
+                                || isYes(pairs.value(u"trusted_connection"_s));
     if (!target.integratedSecurity) {
         target.user = firstOf(pairs, {u"user id", u"uid", u"user"});
         target.password = firstOf(pairs, {u"password", u"pwd"});

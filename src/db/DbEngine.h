@@ -49,4 +49,12 @@ public:
 
     // A statement's time-out in seconds; 0 when statements have none.
     virtual int commandTimeoutSeconds() const { return 0; }
+
+    // What the session was set up with, for the database check.
+    struct SessionFacts
+    {
+        QString driver;              // the ODBC driver; empty on SQLite
+        bool nocountAtLogin = false; // the server started the session with NOCOUNT ON
+    };
+    virtual SessionFacts sessionFacts() const { return {}; }
 };

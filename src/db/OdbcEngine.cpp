@@ -42,10 +42,11 @@ int loginTimeoutSeconds(const ConnectionTarget &target)
 // - the code page of the database's default collation, and of each column
 //   the program writes: what those char and varchar columns can hold (0 for
 //   the Unicode types).
+// - whether the server started the session with NOCOUNT ON, for the check.
 const QString sessionSetup =
-    u"SET TEXTSIZE 2147483647; SET NOCOUNT OFF;"
+    u"SET TEXTSIZE 2147483647; SELECT @@OPTIONS & 512 AS nocount_at_login; SET NOCOUNT OFF;"
     u" SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation')),"
-    u" 'CodePage'));"
+    u" 'CodePage')) AS database_code_page;"
     u" SELECT COLUMN_NAME, DATA_TYPE, CONVERT(int, COLLATIONPROPERTY(COLLATION_NAME, 'CodePage'))"
     u" FROM INFORMATION_SCHEMA.COLUMNS"
     u" WHERE TABLE_NAME = N'临停收费员' AND COLUMN_NAME IN (N'姓名', N'身份证', N'登录口令', N'终止人')"_s;
@@ -116,6 +117,8 @@ bool OdbcEngine::connect(DbError *error)
         return false;
     }
     if (!prepareSession(error)) {
+        if (error)
+            *error = explained(*error);
         db.close();
         return false;
     }
@@ -126,11 +129,16 @@ bool OdbcEngine::connect(DbError *error)
 bool OdbcEngine::prepareSession(DbError *error)
 {
     m_defaultCodePage = 0;
+    m_nocountAtLogin = false;
     m_columnCodePage.clear();
     return OdbcStatement::run(
         connection().driver()->handle(), sessionSetup, {},
         [this](const QVariantList &values, const QStringList &names) {
-            if (names.size() == 1) {
+            if (names.value(0) == u"nocount_at_login"_s) {
+                m_nocountAtLogin = values.value(0).toInt() != 0;
+                return;
+            }
+            if (names.value(0) == u"database_code_page"_s) {
                 m_defaultCodePage = values.value(0).toInt();
                 return;
             }

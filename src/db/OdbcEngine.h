@@ -32,7 +32,7 @@ public:
 
     // A statement's time-out: the connection string's Command Timeout, else 30 s.
     int commandTimeoutSeconds() const override;
-    QString driverName() const { return m_driver; }
+    SessionFacts sessionFacts() const override { return {m_driver, m_nocountAtLogin}; }
 
     QSqlDatabase connection() const;
 
@@ -54,6 +54,7 @@ private:
     bool m_targetKnown = false;
     bool m_suspect = false; // a statement failed: check the link before the next one
     bool m_inTransaction = false;
+    bool m_nocountAtLogin = false;
     int m_defaultCodePage = 0;           // the database's; 0 when not limited
     QHash<QString, int> m_columnCodePage; // written columns of 临停收费员; 0: Unicode
 };

@@ -58,8 +58,13 @@ void BannerStrip::compose()
     // scale that copy defines; what lies past the edge is clipped.
     const double sourceLeft = BannerLayout::sliceSource / bitmapTwipsPerPixel;
     const double drawnTwips = BannerLayout::endDrawnWidth(m_banner.width() * bitmapTwipsPerPixel);
-    painter.drawPixmap(QRectF(layout.endLeft * perTwip, 0, drawnTwips * perTwip, size.height()), m_banner,
-                       QRectF(sourceLeft, 0, m_banner.width() - sourceLeft, m_banner.height()));
+    const QRectF end(layout.endLeft * perTwip, 0, drawnTwips * perTwip, size.height());
+    painter.drawPixmap(end, m_banner, QRectF(sourceLeft, 0, m_banner.width() - sourceLeft, m_banner.height()));
+    // What lies past the bitmap's edge comes out as the bitmap's last
+    // column, so the banner reaches the strip's right edge at any width.
+    if (end.right() < size.width())
+        painter.drawPixmap(QRectF(end.right(), 0, size.width() - end.right(), size.height()), m_banner,
+                           QRectF(m_banner.width() - 1, 0, 1, m_banner.height()));
 }
 
 void BannerStrip::paintEvent(QPaintEvent *)

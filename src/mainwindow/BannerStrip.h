@@ -13,8 +13,6 @@ class BannerStrip : public QWidget
 public:
     explicit BannerStrip(QWidget *parent = nullptr);
 
-    const QPixmap &retainedImage() const { return m_retained; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -1,8 +1,5 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/BackgroundPicture.h"
-#include "mainwindow/BannerStrip.h"
-#include "ui/Resources.h"
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorStore.h"
 #include "collectors/CollectorWindow.h"
@@ -10,11 +7,15 @@
 #include "collectors/RosterQueries.h"
 #include "collectors/SearchWindow.h"
 #include "db/Database.h"
+#include "mainwindow/BackgroundPicture.h"
+#include "mainwindow/BannerStrip.h"
+#include "mainwindow/MenuBarKeys.h"
 #include "session/MessageBoxes.h"
 #include "session/ProgramEnd.h"
 #include "session/ProgramSettings.h"
 #include "session/Session.h"
 #include "signin/LoginDialog.h"
+#include "ui/Resources.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,6 +56,7 @@ MainWindow::MainWindow(QWidget *parent)
     setCentralWidget(central);
 
     buildMenus();
+    new MenuBarKeys(this);
     // Room for the collector form, within the screen's working area.
     QSize size(1280, 800);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -119,7 +121,8 @@ void MainWindow::buildMenus()
     connect(search, &QAction::triggered, this, &MainWindow::openSearchWindow);
 
     QMenu *exitMenu = addMenu(u"退出系统"_s);
-    addItem(exitMenu, u"退出"_s); // does nothing
+    // 退出 ends the program as closing the window does, question included.
+    connect(addItem(exitMenu, u"退出"_s), &QAction::triggered, this, &QWidget::close);
     connect(addItem(exitMenu, u"注销"_s), &QAction::triggered, this, &MainWindow::signOut);
 
     QMenu *about = addMenu(u"关于"_s);
@@ -178,17 +181,28 @@ void MainWindow::openSearchWindow()
         m_searchWindow = m_workspace->addSubWindow(window);
         m_searchWindow->setAttribute(Qt::WA_DeleteOnClose);
         m_searchWindow->setWindowTitle(window->windowTitle());
-        m_searchWindow->resize(900, 460);
         connect(window, &SearchWindow::collectorChosen, this, &MainWindow::showSearchResult);
     } else if (auto *window = qobject_cast<SearchWindow *>(m_searchWindow->widget())) {
         window->setScope(allDepartments, session.DeptCode);
     }
     if (m_searchWindow->isMinimized())
         m_searchWindow->showNormal();
+    placeInWorkspace(m_searchWindow, QSize(900, 460));
     m_searchWindow->show();
     m_workspace->setActiveSubWindow(m_searchWindow);
     if (auto *window = qobject_cast<SearchWindow *>(m_searchWindow->widget()))
         window->searchEdit()->setFocus();
+}
+
+void MainWindow::placeInWorkspace(QMdiSubWindow *window, const QSize &wanted)
+{
+    // Wholly inside the visible workspace, whatever the window's size or
+    // scale: as large as wanted where it fits, centred.
+    const QRect area = m_workspace->viewport()->rect();
+    window->setMinimumSize(QSize(160, 120).boundedTo(area.size()));
+    const QSize size = wanted.boundedTo(area.size());
+    window->resize(size);
+    window->move(qMax(0, (area.width() - size.width()) / 2), qMax(0, (area.height() - size.height()) / 2));
 }
 
 void MainWindow::showSearchResult(const QString &deptCode, const QString &officeCode, qint64 collectorId)

@@ -47,6 +47,7 @@ private:
     void refreshBackground();
     void fitFrameToScreen();
     void updateScrollBars();
+    void placeInWorkspace(QMdiSubWindow *window, const QSize &wanted);
 
     QMdiArea *m_workspace = nullptr;
     BannerStrip *m_banner = nullptr;

@@ -21,9 +21,3 @@ std::optional<LaunchHandOff> LaunchHandOff::parse(const QString &commandLine)
     return handOff;
 }
 
-QString commandLineText(const QStringList &arguments)
-{
-    // The launcher passes the hand-off as one argument; if a shell split it at
-    // blanks, joining with one blank gives back the text as typed.
-    return arguments.mid(1).join(u' ');
-}

@@ -18,5 +18,3 @@ struct LaunchHandOff
     static std::optional<LaunchHandOff> parse(const QString &commandLine);
 };
 
-// The command line as one text, the way the launcher passed it.
-QString commandLineText(const QStringList &arguments);

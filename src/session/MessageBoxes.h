@@ -7,13 +7,21 @@
 class MessageBoxes
 {
 public:
-    enum class Icon { None, Information, Question };
+    enum class Icon { None, Information, Question, Warning };
 
     virtual ~MessageBoxes() = default;
     // A notice with an OK button.
     virtual void inform(const QString &title, const QString &text, Icon icon = Icon::Information) = 0;
     // A question with the question icon and Yes/No; true for Yes.
     virtual bool ask(const QString &title, const QString &text) = 0;
+    // A notice with OK and one more button (such as "打开文件夹"); true when
+    // the user pressed that button. Boxes without it show the plain notice.
+    virtual bool informWithButton(const QString &title, const QString &text, const QString &button)
+    {
+        Q_UNUSED(button);
+        inform(title, text);
+        return false;
+    }
     // "确认要退出系统吗？" is a Yes/No question shown with the information icon.
     virtual bool askWithInformationIcon(const QString &title, const QString &text) = 0;
 };

@@ -1,15 +1,20 @@
 #include "session/ProgramSettings.h"
 
+#include "session/platform/SettingsLocation.h"
+
 #include <QSettings>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QSettings &store()
+// Opened afresh for every use, so that a file that stops being a regular
+// file (a FIFO, a folder) is never read: it would block or fail start-up.
+// Nothing is kept where the settings cannot be read.
+std::unique_ptr<QSettings> store()
 {
-    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"Parquell"_s, u"Parquell"_s);
-    settings.setFallbacksEnabled(false);
-    return settings;
+    return openProgramSettings();
 }
 } // namespace
 
@@ -17,24 +22,30 @@ namespace ProgramSettings {
 
 Place lastPlace()
 {
-    return {store().value(u"Roster/Department"_s).toString(), store().value(u"Roster/Office"_s).toString()};
+    const auto settings = store();
+    if (!settings)
+        return {};
+    return {settings->value(u"Roster/Department"_s).toString(), settings->value(u"Roster/Office"_s).toString()};
 }
 
 void setLastPlace(const Place &place)
 {
-    store().setValue(u"Roster/Department"_s, place.deptCode);
-    store().setValue(u"Roster/Office"_s, place.officeCode);
+    if (const auto settings = store()) {
+        settings->setValue(u"Roster/Department"_s, place.deptCode);
+        settings->setValue(u"Roster/Office"_s, place.officeCode);
+    }
 }
 
 QByteArray mainWindowGeometry()
 {
-    return store().value(u"MainWindow/Geometry"_s).toByteArray();
+    const auto settings = store();
+    return settings ? settings->value(u"MainWindow/Geometry"_s).toByteArray() : QByteArray();
 }
 
 void setMainWindowGeometry(const QByteArray &geometry)
 {
-    store().setValue(u"MainWindow/Geometry"_s, geometry);
-    store().sync();
+    if (const auto settings = store())
+        settings->setValue(u"MainWindow/Geometry"_s, geometry);
 }
 
 } // namespace ProgramSettings

@@ -66,7 +66,7 @@ bool appendPost(const SqlRow &row, const QString &userName, CredentialOutcome *o
 
 QString postLookupStatement()
 {
-    return u"Select 员工档案.姓名,职能部门类别.部门类别代号,职能部门类别.部门类别名称,岗位类别.岗位类别编号,岗位类别名称,"
+    return u"Select 员工档案.姓名,职能部门类别.部门类别代号,职能部门类别.部门类别名称,岗位类别.岗位类别编号,岗位类别.岗位类别名称,"
            u" 职能部门new.职能部门编号 , 职能部门new.职能部门名称, 岗位信息new.岗位代号, 岗位信息new.岗位名称,"
            u" 岗位员工new.主要岗位 From 岗位员工new"
            u" Inner joIn 岗位信息new on 岗位员工new.岗位代号 = 岗位信息new.岗位代号"

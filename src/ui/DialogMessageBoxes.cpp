@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QMessageBox::Icon toQt(MessageBoxes::Icon icon)
@@ -11,6 +12,8 @@ QMessageBox::Icon toQt(MessageBoxes::Icon icon)
         return QMessageBox::Information;
     case MessageBoxes::Icon::Question:
         return QMessageBox::Question;
+    case MessageBoxes::Icon::Warning:
+        return QMessageBox::Warning;
     case MessageBoxes::Icon::None:
         break;
     }
@@ -49,6 +52,16 @@ void DialogMessageBoxes::inform(const QString &title, const QString &text, Icon 
     QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, ownerWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool DialogMessageBoxes::informWithButton(const QString &title, const QString &text, const QString &button)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, ownerWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *extra = box.addButton(button, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == extra;
 }
 
 bool DialogMessageBoxes::ask(const QString &title, const QString &text)

@@ -16,11 +16,6 @@ int twipsToPixels(double twips)
     return int(std::lround(twips * pixelsPerTwip()));
 }
 
-double pixelsToTwips(int pixels)
-{
-    return pixels / pixelsPerTwip();
-}
-
 QRect twipsRect(int left, int top, int width, int height)
 {
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};

@@ -6,5 +6,4 @@
 // into pixels at the screen's logical resolution.
 double pixelsPerTwip();
 int twipsToPixels(double twips);
-double pixelsToTwips(int pixels);
 QRect twipsRect(int left, int top, int width, int height);

@@ -6,6 +6,7 @@ QString line(const ScriptedMessageBoxes::Shown &shown)
 {
     const QString icon = shown.icon == MessageBoxes::Icon::Question      ? u"question"_s
                          : shown.icon == MessageBoxes::Icon::Information ? u"information"_s
+                         : shown.icon == MessageBoxes::Icon::Warning     ? u"warning"_s
                                                                          : u"none"_s;
     return (shown.question ? u"ask/"_s : u"tell/"_s) + icon + u" ["_s + shown.title + u"] "_s + shown.text;
 }

@@ -18,6 +18,7 @@ public:
         QString text;
         Icon icon = Icon::None;
         bool question = false;
+        QString button; // the extra button a notice offered
     };
 
     ScriptedMessageBoxes();
@@ -25,6 +26,9 @@ public:
 
     void inform(const QString &title, const QString &text, Icon icon) override;
     bool ask(const QString &title, const QString &text) override;
+    // Recorded as a notice with `button` set; the button is pressed only
+    // when `pressButton` says so.
+    bool informWithButton(const QString &title, const QString &text, const QString &button) override;
     bool askWithInformationIcon(const QString &title, const QString &text) override;
 
     // Answers for the next questions, in order; then `defaultAnswer`.
@@ -36,6 +40,7 @@ public:
     // at that moment can be checked.
     std::function<void(const Shown &)> whenShown;
     int programEnds = 0;
+    bool pressButton = false;
 
     QStringList texts() const;
     void clear() { shown.clear(); }

@@ -505,6 +505,12 @@ class Connection:
                     'servername': SERVER_NAME, 'machinename': SERVER_NAME, 'instancename': None,
                     'collation': 'Chinese_PRC_CI_AS', 'isintegratedsecurityonly': 0}.get(p)
 
+        def serverproperty_of_version(p):
+            # ProductMajorVersion and ProductMinorVersion came with 2012: NULL before
+            if str(p or '').lower() in ('productmajorversion', 'productminorversion') and self.server.major < 11:
+                return None
+            return serverproperty(p)
+
         def databasepropertyex(dbname, p):
             p = (p or '').lower()
             return {'collation': 'Chinese_PRC_CI_AS', 'status': 'ONLINE', 'updateability': 'READ_WRITE',
@@ -598,7 +604,7 @@ class Connection:
 
         fns = [('len', 1, tds_len), ('getdate', 0, lambda: P.format_datetime(datetime.datetime.now())),
                ('sysdatetime', 0, lambda: P.format_datetime(datetime.datetime.now())),
-               ('tds_sysvar', 1, sysvar), ('serverproperty', 1, serverproperty),
+               ('tds_sysvar', 1, sysvar), ('serverproperty', 1, serverproperty_of_version),
                ('databasepropertyex', 2, databasepropertyex), ('collationproperty', 2, collationproperty),
                ('has_perms_by_name', 3, has_perms), ('has_perms_by_name', 4, has_perms),
                ('has_perms_by_name', 5, has_perms),
@@ -1277,6 +1283,18 @@ class Connection:
         return x
 
 
+def _last_connection(log_path):
+    last = 0
+    if log_path and os.path.exists(log_path):
+        with open(log_path, encoding='utf-8') as f:
+            for line in f:
+                try:
+                    last = max(last, int(json.loads(line).get('conn', 0)))
+                except ValueError:
+                    pass
+    return last
+
+
 def _token_lists(st):
     """The token lists of a statement, an IF's condition and branches included."""
     if st is None:
@@ -1361,7 +1379,8 @@ class Server:
         self.tls = None if args.no_tls else T.ServerContext(args.tls_cert, args.tls_key)
         self.faults = Faults(args)
         self.log = Log(args.log)
-        self.ids = itertools.count(1)
+        # After a restart on the same log, connection numbers go on from where they were.
+        self.ids = itertools.count(_last_connection(args.log) + 1)
 
     def database_exists(self, name):
         # Names compare as the server collation does; no name means the login's default.

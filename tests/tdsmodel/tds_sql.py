@@ -471,7 +471,15 @@ def _is_unicode_expr(toks, unicode_names):
     if t0.kind == 'word' and t0.value.lower() in ('convert', 'cast') and len(s) > 2:
         inner = text_of(toks).lower()
         return bool(re.search(r'\b(nvarchar|nchar|ntext|sysname)\b', inner))
+    # functions whose result has the type of their first argument
+    if t0.kind == 'word' and t0.value.lower() in TEXT_KEEPING and len(s) > 2 and s[1].kind == 'lp':
+        close = match_paren(s, 1)
+        return _is_unicode_expr(split_top(s[2:close])[0], unicode_names)
     return False
+
+
+TEXT_KEEPING = {'rtrim', 'ltrim', 'upper', 'lower', 'isnull', 'coalesce', 'left', 'right', 'substring', 'replace',
+                'stuff', 'reverse'}
 
 
 def _tr(toks, names, unicode_names):

@@ -29,3 +29,19 @@ void hideCommandLineSecret(int argc, char **argv)
     (void)argv;
 #endif
 }
+
+void hideCheckDatabaseSecret(int argc, char **argv)
+{
+#ifdef Q_OS_LINUX
+    bool after = false;
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        if (after)
+            std::memset(argv[i], 0, std::strlen(argv[i]));
+        else if (std::strcmp(argv[i], "--check-database") == 0)
+            after = true;
+    }
+#else
+    (void)argc;
+    (void)argv;
+#endif
+}

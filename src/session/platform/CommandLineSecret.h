@@ -8,3 +8,7 @@
 // Linux only; elsewhere it does nothing (Windows keeps the command line in
 // the process block, which other users cannot read).
 void hideCommandLineSecret(int argc, char **argv);
+
+// `parquell --check-database CONNECTION` carries a password too: once the
+// program holds its arguments, this blanks every argument after the option.
+void hideCheckDatabaseSecret(int argc, char **argv);

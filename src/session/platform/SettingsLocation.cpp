@@ -40,3 +40,22 @@ std::unique_ptr<QSettings> openSuiteDbConfig()
     return settings;
 #endif
 }
+
+std::unique_ptr<QSettings> openProgramSettings()
+{
+#ifdef Q_OS_WIN
+    // untested: no Windows build here.
+    auto settings
+        = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, u"Parquell"_s, u"Parquell"_s);
+#else
+    const QString file
+        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/Parquell/Parquell.conf"_s;
+    const QFileInfo info(file);
+    if (info.exists() && !info.isFile())
+        return nullptr;
+    // A file path: nothing machine-wide is merged in.
+    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+#endif
+    settings->setFallbacksEnabled(false);
+    return settings;
+}

@@ -16,3 +16,9 @@ QString suiteSettingsFile(); // the INI file; empty where the settings are not a
 // read: no store, or a settings path that is not a regular file (a FIFO, a
 // directory or a device would block or fail the read).
 std::unique_ptr<QSettings> openSuiteDbConfig();
+
+// The program's own settings (where the user left off): on Linux the INI
+// file ${XDG_CONFIG_HOME:-~/.config}/Parquell/Parquell.conf, on Windows the
+// user's registry area. nullptr when the file exists but is not a regular
+// file (reading a FIFO would hang start-up).
+std::unique_ptr<QSettings> openProgramSettings();

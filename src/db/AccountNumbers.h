@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRandomGenerator>
 #include <QString>
 
 // The POS login accounts: four digits, "0001" to "9999".
@@ -10,6 +11,9 @@ constexpr int first = 1;
 constexpr int last = 9999;
 
 QString text(int number);
+
+// One account number drawn uniformly from `first` to `last`.
+int draw(QRandomGenerator &random);
 
 // The accounts named in a text of accounts joined by commas (as the
 // all-accounts query returns them). Blanks around an account do not count;

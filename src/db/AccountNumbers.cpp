@@ -1,4 +1,4 @@
-#include "collectors/AccountNumbers.h"
+#include "db/AccountNumbers.h"
 
 namespace AccountNumbers {
 
@@ -34,6 +34,11 @@ QList<bool> takenIn(QStringView joined)
         start = end + 1;
     }
     return taken;
+}
+
+int draw(QRandomGenerator &random)
+{
+    return first + int(random.bounded(last - first + 1));
 }
 
 } // namespace AccountNumbers
