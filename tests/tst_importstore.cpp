@@ -4,8 +4,8 @@
 // failure partway says which rows were added.
 #include "TestDatabase.h"
 #include "WireModel.h"
-#include "db/AccountNumbers.h"
 #include "collectors/CollectorStore.h"
+#include "db/AccountNumbers.h"
 #include "db/Database.h"
 
 #include <QJsonArray>
