@@ -92,8 +92,8 @@ void searchRatio(const QString &dir)
         u" Inner Join 设置管理处 o On o.GYD_DH = c.管理处"
         u" Left Join 职能部门new d On d.职能部门编号 = o.对应部门代号"
         u" Where (c.登录账号 Like ? Escape '!' Or c.姓名 Like ? Escape '!' Or c.身份证 Like ? Escape '!')"
-        u" Order By Case When c.终止日期 Is Not Null Then 1 End, len(o.对应部门代号), o.对应部门代号,"
-        u" len(o.GYD_DH), o.GYD_DH, c.登录账号, c.ID Limit ?"_s;
+        u" Order By Case When c.终止日期 Is Not Null Then 1 End, length(rtrim(o.对应部门代号)), o.对应部门代号,"
+        u" length(rtrim(o.GYD_DH)), o.GYD_DH, c.登录账号, c.ID Limit ?"_s;
     const QVariantList values{pattern + u'%', u'%' + pattern + u'%', u'%' + pattern + u'%',
                               RosterQueries::shownResults + 1};
 

@@ -6,8 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc
-    libsqlite3-dev sqlite3 libxlsxwriter-dev pkg-config python3-openpyxl
-    libminizip-dev
+    libsqlite3-dev sqlite3 libxlsxwriter-dev libminizip-dev pkg-config python3-openpyxl
     tdsodbc unixodbc unixodbc-dev python3 openssl
     fonts-wqy-microhei qt6-translations-l10n
     xvfb xauth imagemagick poppler-utils

@@ -4,21 +4,27 @@
 #   2. the Debian package: built, installed with apt-get, its `parquell
 #      --version` and `--check-database` run on the demo database, removed,
 #   3. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   4. the libFuzzer targets, each for a bounded time (PARQUELL_FUZZ_SECONDS, 45).
-# --quick runs step 1 only; any other argument is refused (exit status 2).
+#   4. the libFuzzer targets, each for a bounded time (PARQUELL_FUZZ_SECONDS, 45),
+#   5. the Windows build (scripts/build-windows.sh): the program and every suite
+#      cross-built with mingw-w64, the suites run under Wine, the zip and the
+#      installer made and the installer checked under Wine.
+# --quick runs step 1 only; --no-windows skips step 5; any other argument is
+# refused (exit status 2).
 # The builds treat warnings as errors (PARQUELL_WERROR).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 usage() {
-    echo "usage: $0 [--quick]" >&2
+    echo "usage: $0 [--quick] [--no-windows]" >&2
 }
 
 quick=0
+windows=1
 for arg in "$@"; do
     case "$arg" in
     --quick) quick=1 ;;
+    --no-windows) windows=0 ;;
     -h | --help)
         usage
         exit 0
@@ -91,4 +97,8 @@ for target in handoff connection_string idcard import_list; do
         exit 1
     fi
 done
+if [ "$windows" = 1 ]; then
+    echo "== Windows build, its suites under Wine, the zip and the installer"
+    bash scripts/build-windows.sh
+fi
 echo "All tests, sanitizer tests and fuzzing passed."

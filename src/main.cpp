@@ -9,6 +9,8 @@
 #include "session/HandOffIntake.h"
 #include "session/platform/CommandLineSecret.h"
 #include "session/StartUp.h"
+#include "session/platform/ParentConsole.h"
+#include "session/platform/RawCommandLine.h"
 #include "signin/LoginDialog.h"
 
 #include <QApplication>
@@ -23,8 +25,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // --help, --version and --check-database: no display needed.
-int runCommandLineTask(int argc, char *argv[])
+int runCommandLineTask(int argc, char *argv[], const QStringList &arguments)
 {
+    const bool console = attachParentConsole();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"parquell"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(PARQUELL_VERSION_STRING));
@@ -35,6 +38,11 @@ int runCommandLineTask(int argc, char *argv[])
         QCoreApplication::installTranslator(&qtTranslation);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (console) {
+        // A console shows its own code page, the system's on a Chinese Windows.
+        out.setEncoding(QStringConverter::System);
+        err.setEncoding(QStringConverter::System);
+    }
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Parquell：临停收费员管理"_s);
@@ -47,7 +55,7 @@ int runCommandLineTask(int argc, char *argv[])
     parser.addPositionalArgument(u"连接字符串"_s, u"要检查的连接字符串（可选，仅用于 --check-database）"_s,
                                  u"[连接字符串]"_s);
 
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(arguments)) {
         err << parser.errorText() << '\n' << parser.helpText();
         return 2;
     }
@@ -89,8 +97,9 @@ int main(int argc, char *argv[])
 {
     // Options only when the first argument looks like one; the launcher's
     // hand-off is never read as options.
-    if (argc > 1 && isCommandLineTask(QString::fromLocal8Bit(argv[1])))
-        return runCommandLineTask(argc, argv);
+    const QStringList arguments = programArguments(argc, argv);
+    if (arguments.size() > 1 && isCommandLineTask(arguments.at(1)))
+        return runCommandLineTask(argc, argv, arguments);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Parquell"_s);

@@ -1,6 +1,8 @@
+#include "TestSettings.h"
 #include "DatabaseTestAccess.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorGrid.h"
@@ -46,12 +48,15 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <thread>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -281,6 +286,7 @@ void TestCollectorForm::initTestCase()
 {
     // The program's own settings (the place listed last) stay in the test.
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    isolateUserRegistry(); // Windows: settings of this process's own
 }
 
 void TestCollectorForm::init()
@@ -1538,25 +1544,34 @@ void TestCollectorForm::sortedGridActsOnTheRightCollector()
     QHeaderView *header = grid()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    const char *noPinyin = "Wine's CompareStringEx has no pinyin order (it sorts by code point)";
+    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(0, 2), u"李四"_s);
+    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(2, 2), u"张三"_s);
     QCOMPARE(cell(2, 0), u"3"_s); // 序 numbers rows top to bottom
     // A second click reverses the order.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(0, 2), u"赵六"_s);
+    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(1, 2), u"张三"_s);
 
-    // 终止 on the second row terminates 张三 (ID 1), whatever the order.
+    // 终止 in 张三's row terminates 张三 (ID 1), whatever the order.
+    int zhangSan = 0;
+    while (zhangSan < grid()->model()->rowCount() && cell(zhangSan, 2) != u"张三"_s)
+        ++zhangSan;
     m_boxes->answers = {true};
-    clickCell(1, 6);
+    clickCell(zhangSan, 6);
     QCOMPARE(m_boxes->shown.first().text, u"您确定要终止【张三】的POS机收费资格吗？"_s);
     QVERIFY(!m_db->scalar(u"SELECT 终止日期 FROM 临停收费员 WHERE ID = 1"_s).isNull());
     QVERIFY(m_db->scalar(u"SELECT 终止日期 FROM 临停收费员 WHERE ID = 3"_s).isNull());
     // A reload keeps the order.
+    const QString first = cell(0, 2);
     m_current->reloadCollectors();
-    QCOMPARE(cell(0, 2), u"赵六"_s);
-    QCOMPARE(cell(1, 6), u"恢复"_s);
+    QCOMPARE(cell(0, 2), first);
+    QCOMPARE(cell(zhangSan, 6), u"恢复"_s);
 }
 
 void TestCollectorForm::terminatedRowSaysWhyInStatusBar()
@@ -2109,6 +2124,7 @@ void TestCollectorForm::duplicateQuestionOnlyForANewNumber()
     QCOMPARE(shown(), expected);
 }
 
+#ifndef Q_OS_WIN
 namespace {
 // Opens a FIFO for writing once its reader has waited `patience`: a reader
 // blocked on it is set free, and the test knows it had to.
@@ -2146,9 +2162,13 @@ private:
     std::thread m_thread;
 };
 } // namespace
+#endif
 
 void TestCollectorForm::settingsThatAreNoFileAreNotRead()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the program's settings are registry values, not a file");
+#else
     const QString folder = m_config.filePath(u"Parquell"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString conf = folder + u"/Parquell.conf"_s;
@@ -2170,6 +2190,7 @@ void TestCollectorForm::settingsThatAreNoFileAreNotRead()
     QFile::remove(conf);
     QVERIFY2(!hung, "start-up read the FIFO and waited for a writer");
     QCOMPARE(shown(), QStringList());
+#endif
 }
 
 void TestCollectorForm::lockedDatabaseSaysSo()

@@ -1,5 +1,6 @@
 // The credential check behind the sign-in dialog: user name and password
 // against the employee records, and the posts the employee currently holds.
+#include "TestSettings.h"
 #include "signin/CredentialCheck.h"
 #include "ScriptedMessageBoxes.h"
 #include "session/Session.h"
@@ -111,6 +112,7 @@ void TestCredentials::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    isolateUserRegistry(); // Windows: settings of this process's own
     m_db = std::make_unique<TestDatabase>(fixture);
 }
 

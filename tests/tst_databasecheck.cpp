@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +45,13 @@ QStringList texts(const DatabaseCheck::Report &report, Level level)
 }
 
 // Runs the rest of a test as an ordinary user when the tests run as root
-// (root may write any file, so "read-only" would mean nothing).
+// (root may write any file, so "read-only" would mean nothing). Windows has
+// no root: the test runs as the user it is.
+#ifdef Q_OS_WIN
+class OrdinaryUser
+{
+};
+#else
 class OrdinaryUser
 {
 public:
@@ -61,6 +69,7 @@ public:
 private:
     bool m_wasRoot;
 };
+#endif
 
 struct Run
 {
@@ -319,6 +328,13 @@ void TestDatabaseCheck::handOffIsNeverAnOption()
     TestDatabase db;
     const QString handOff = u"--version{}张伟{}0102{}物业一部{}0202{}收费主管{}02{}物业部门{}02{}操作岗【】"_s
                             + db.connectionString() + u";Password=s3cr3t【】x"_s;
+#ifdef Q_OS_WIN
+    // No process list to read here: the program opens its window (and ends,
+    // as asked) instead of printing its version.
+    const Run run = runProgram({handOff});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.out.contains(QStringLiteral(PARQUELL_VERSION_STRING)), qPrintable(run.out));
+#else
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
@@ -345,6 +361,7 @@ void TestDatabaseCheck::handOffIsNeverAnOption()
     QVERIFY2(!shown.contains("Password=") && !shown.contains("Provider="), shown.constData());
     QVERIFY2(shown.contains(u"--version{}张伟{}0102"_s.toUtf8()), shown.constData());
     QVERIFY(!program.readAllStandardOutput().contains(PARQUELL_VERSION_STRING));
+#endif
 }
 
 void TestDatabaseCheck::serverSettingsTheWritesRelyOn_data()
@@ -405,6 +422,9 @@ void TestDatabaseCheck::checkOfASilentServerEnds()
 
 void TestDatabaseCheck::checkBlanksItsPassword()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: other users cannot read a process's command line; nothing is blanked there");
+#else
     // A server that keeps the check waiting long enough to look at the
     // process list meanwhile.
     TestDatabase db(collectors, TestDatabase::Texts::BlanksIgnored);
@@ -427,6 +447,7 @@ void TestDatabaseCheck::checkBlanksItsPassword()
     program.waitForFinished();
     QVERIFY(blanked);
     QVERIFY2(!shown.contains(WireModel::password.toUtf8()) && !shown.contains("Provider="), shown.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseCheck)

@@ -398,6 +398,7 @@ void TestHostileInput::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    isolateUserRegistry(); // Windows: settings of this process's own
     m_signInDb = std::make_unique<TestDatabase>(signInFixture());
     m_handOffDb = std::make_unique<TestDatabase>(handOffFixture());
 }

@@ -1,5 +1,6 @@
 // The sign-in dialog: its controls, the keyboard, the messages of the
 // credential check, the choice of a post and the switch-user mode.
+#include "TestSettings.h"
 #include "signin/LoginDialog.h"
 #include "mainwindow/MainWindow.h"
 #include "ScriptedMessageBoxes.h"
@@ -128,6 +129,7 @@ void TestLoginDialog::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    isolateUserRegistry(); // Windows: settings of this process's own
     m_db = std::make_unique<TestDatabase>(fixture);
 }
 

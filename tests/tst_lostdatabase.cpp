@@ -19,6 +19,10 @@
 #include <QProcess>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <sqlite3.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -53,7 +57,9 @@ private:
 void TestLostDatabase::initTestCase()
 {
     qputenv("PARQUELL_BUSY_TIMEOUT_MS", "200");
+#ifndef Q_OS_WIN
     QVERIFY2(QProcess::execute(u"sqlite3"_s, {u"-version"_s}) == 0, "the sqlite3 command is needed to hold a lock");
+#endif
 }
 
 QStringList TestLostDatabase::noticesSince(const ScriptedMessageBoxes &boxes, qsizetype from) const
@@ -99,6 +105,14 @@ void TestLostDatabase::everyActionFailsCleanly()
     const QByteArray original = file.readAll();
     file.close();
     QProcess locker;
+#ifdef Q_OS_WIN
+    // Windows locks belong to file handles, not processes: a connection of
+    // this process's own holds the lock against the store's. An open file
+    // cannot be renamed away there.
+    sqlite3 *holder = nullptr;
+    if (Fault(fault) == Fault::Removed)
+        QSKIP("Windows keeps a database file that is open from being removed or renamed");
+#endif
     switch (Fault(fault)) {
     case Fault::Removed:
         QVERIFY(QFile::rename(path, path + u".away"_s));
@@ -110,11 +124,16 @@ void TestLostDatabase::everyActionFailsCleanly()
         break;
     }
     case Fault::Locked:
+#ifdef Q_OS_WIN
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+#else
         locker.start(u"sqlite3"_s, {path});
         QVERIFY(locker.waitForStarted());
         locker.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
         QVERIFY(locker.waitForReadyRead(10000));
         QCOMPARE(locker.readAllStandardOutput().trimmed(), QByteArray("held"));
+#endif
         break;
     }
 
@@ -184,9 +203,14 @@ void TestLostDatabase::everyActionFailsCleanly()
         file.close();
         break;
     case Fault::Locked:
+#ifdef Q_OS_WIN
+        QCOMPARE(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_close(holder), SQLITE_OK);
+#else
         locker.write("ROLLBACK;\n.quit\n");
         locker.closeWriteChannel();
         QVERIFY(locker.waitForFinished(10000));
+#endif
         break;
     }
     QCOMPARE(db.snapshot(), before);

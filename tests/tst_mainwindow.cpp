@@ -1,6 +1,7 @@
 // The main window: caption and menus, the exit question, signing out to
 // switch user and the workspace background. The banner tiling and the
 // centring of child windows, which need no window, are in tst_layout.
+#include "TestSettings.h"
 #include "ScriptedMessageBoxes.h"
 #include "SessionValues.h"
 #include "TestDatabase.h"
@@ -145,6 +146,7 @@ void TestMainWindow::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    isolateUserRegistry(); // Windows: settings of this process's own
     m_db = std::make_unique<TestDatabase>(fixture);
     qputenv("PARQUELL_CONNECTION", m_db->connectionString().toUtf8());
 }

@@ -1,6 +1,7 @@
 // Platform differences behind plain functions: the ODBC driver choice, the
 // raw command line, options against hand-offs, the settings store's place,
 // message values, and the password on the process list.
+#include "TestSettings.h"
 #include "session/CommandLineMode.h"
 #include "session/DatabaseConnector.h"
 #include "ScriptedMessageBoxes.h"
@@ -19,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +65,7 @@ void TestPlatform::initTestCase()
 {
     QVERIFY(m_config.isValid() && m_system.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    isolateUserRegistry(); // Windows: settings of this process's own
     qunsetenv("PARQUELL_CONNECTION");
     // Machine-wide settings of this test live here instead of /etc/xdg.
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, m_system.path());
@@ -215,6 +219,9 @@ void TestPlatform::longErrorCutInMessage()
 
 void TestPlatform::systemSettingsIgnored()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the settings are the registry key alone; no INI fallback exists there");
+#else
     // A machine-wide file for the same application, as /etc/xdg would hold.
     {
         QSettings system(QSettings::NativeFormat, QSettings::SystemScope, u"Tarnvale2011"_s);
@@ -238,6 +245,7 @@ void TestPlatform::systemSettingsIgnored()
     QCOMPARE(read.server, QString());
     QCOMPARE(read.user, QString());
     QFile::remove(m_system.filePath(u"Tarnvale2011.conf"_s));
+#endif
 }
 
 void TestPlatform::settingsNotARegularFile_data()
@@ -251,6 +259,9 @@ void TestPlatform::settingsNotARegularFile_data()
 
 void TestPlatform::settingsNotARegularFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the settings live in the registry, not in a file");
+#else
     QFETCH(SettingsKind, kind);
     const QByteArray path = QFile::encodeName(settingsFile());
     switch (kind) {
@@ -279,6 +290,7 @@ void TestPlatform::settingsNotARegularFile()
     QCOMPARE((QStringList{read.server, read.user, read.password, read.database}), QStringList(4, QString()));
     QCOMPARE(signInConnectionString(), DbSettings().connectionString());
     QFile::remove(m_config.filePath(u"elsewhere.fifo"_s));
+#endif
 }
 
 void TestPlatform::passwordLeavesProcessList_data()
@@ -294,6 +306,9 @@ void TestPlatform::passwordLeavesProcessList_data()
 
 void TestPlatform::passwordLeavesProcessList()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: other users cannot read a process's command line; nothing is blanked there");
+#else
     QFETCH(QStringList, arguments);
     QProcess probe;
     probe.start(QStringLiteral(PARQUELL_HANDOFF_PROBE), arguments);
@@ -317,6 +332,7 @@ void TestPlatform::passwordLeavesProcessList()
     QVERIFY2(!shown.contains("Password") && !shown.contains("s3cr3t") && !shown.contains("pass"), shown.constData());
     const QByteArray sessionPart = arguments.first().section(u"【】"_s, 0, 0).toUtf8() + u"【】"_s.toUtf8();
     QVERIFY2(shown.contains(sessionPart), shown.constData());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -48,6 +48,8 @@ private slots:
     void suiteConnectionString_data();
     void suiteConnectionString();
     void handWrittenSettingsFile();
+    void settingsStartingWithAt_data();
+    void settingsStartingWithAt();
     void connectionTargets_data();
     void connectionTargets();
     void failedOpenThroughFreeTds();
@@ -64,12 +66,14 @@ void TestSession::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    isolateUserRegistry(); // Windows: settings of this process's own
 }
 
 void TestSession::init()
 {
     qunsetenv("PARQUELL_CONNECTION");
     QFile::remove(m_config.filePath(u"Tarnvale2011.conf"_s));
+    clearSettings();
     currentSession().clear();
     DbConnectString().clear();
 }
@@ -218,6 +222,9 @@ void TestSession::suiteConnectionString()
 
 void TestSession::handWrittenSettingsFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the settings are registry values, not a file");
+#endif
     // The file as the README shows it, written by hand.
     QFile file(m_config.filePath(u"Tarnvale2011.conf"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -228,6 +235,30 @@ void TestSession::handWrittenSettingsFile()
     QCOMPARE(settings.user, u"parquell"_s);
     QCOMPARE(settings.password, u"se;cr#et"_s);
     QCOMPARE(settings.database, u"Tarnvale"_s);
+}
+
+void TestSession::settingsStartingWithAt_data()
+{
+    QTest::addColumn<QString>("text");
+    // QSettings would read these as its own encodings: "@secret", nothing,
+    // a byte array and a variant.
+    QTest::newRow("@@") << u"@@secret"_s;
+    QTest::newRow("@Invalid()") << u"@Invalid()"_s;
+    QTest::newRow("@ByteArray") << u"@ByteArray(pw)"_s;
+    QTest::newRow("@Variant") << u"@Variant(\\0\\0\\0\\x7f)"_s;
+    QTest::newRow("@ alone") << u"@"_s;
+    QTest::newRow("@ with a comma") << u"@a,b"_s;
+}
+
+void TestSession::settingsStartingWithAt()
+{
+    QFETCH(QString, text);
+    QVERIFY(writeSettings({{u"Svr"_s, text}, {u"UID"_s, u"app"_s}, {u"PWD"_s, text}, {u"DBname"_s, text}}));
+    const DbSettings read = DbSettings::read();
+    QCOMPARE(read.server, text);
+    QCOMPARE(read.user, u"app"_s);
+    QCOMPARE(read.password, text);
+    QCOMPARE(read.database, text);
 }
 
 void TestSession::connectionTargets_data()

@@ -103,7 +103,10 @@ private slots:
 
 void TestSqlServer::initTestCase()
 {
-    if (!QFile::exists(Database::odbcDriver()))
+    // A library path on Linux; a registered name (PARQUELL_ODBC_DRIVER=FreeTDS
+    // under Wine) is checked by the connection itself.
+    const QString driver = Database::odbcDriver();
+    if (driver.contains(u'/') && !QFile::exists(driver))
         QFAIL("the FreeTDS ODBC driver is not installed (tdsodbc)");
     qputenv("PARQUELL_LOGIN_TIMEOUT", "10");
 }

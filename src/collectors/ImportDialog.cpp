@@ -314,7 +314,7 @@ void ImportDialog::exportClicked()
         = m_chooseExportPath
               ? m_chooseExportPath()
               : QFileDialog::getSaveFileName(this, FormMessages::exportCaption, suggested,
-                                             FormMessages::xlsxFilter + u";;"_s + FormMessages::csvFilter, &filter);
+                                             importedAccountsFilter(), &filter);
     if (path.isEmpty())
         return;
     // A name typed without an ending gets the one of the chosen file type.

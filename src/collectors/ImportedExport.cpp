@@ -1,9 +1,8 @@
 #include "collectors/ImportedExport.h"
 
+#include "collectors/CollectorMessages.h"
 #include "collectors/RosterExport.h"
 #include "collectors/RosterXlsx.h"
-
-#include <QDate>
 
 using namespace Qt::StringLiterals;
 
@@ -17,5 +16,10 @@ bool exportImportedAccounts(const QString &path, const QString &officeName, cons
 
 QString importedAccountsFileName(const QString &officeName)
 {
-    return officeName + u"新收费员账号-"_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u".xlsx"_s;
+    return officeName + u"新收费员账号.xlsx"_s;
+}
+
+QString importedAccountsFilter()
+{
+    return FormMessages::xlsxFilter + u";;"_s + FormMessages::csvFilter;
 }

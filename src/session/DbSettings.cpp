@@ -3,31 +3,16 @@
 #include "db/ConnectionString.h"
 #include "session/platform/SettingsLocation.h"
 
-#include <QSettings>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-// The INI format reads "a,b" as a list; a server "host,1433" must stay one text.
-QString readText(const QSettings &settings, const QString &key)
-{
-    const QVariant value = settings.value(key);
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(u',');
-    return value.toString();
-}
-} // namespace
 
 DbSettings DbSettings::read()
 {
+    const QMap<QString, QString> values = readSuiteDbConfig({u"Svr"_s, u"UID"_s, u"PWD"_s, u"DBname"_s});
     DbSettings out;
-    const std::unique_ptr<QSettings> settings = openSuiteDbConfig();
-    if (!settings)
-        return out;
-    out.server = readText(*settings, u"Svr"_s);
-    out.user = readText(*settings, u"UID"_s);
-    out.password = readText(*settings, u"PWD"_s);
-    out.database = readText(*settings, u"DBname"_s);
+    out.server = values.value(u"Svr"_s);
+    out.user = values.value(u"UID"_s);
+    out.password = values.value(u"PWD"_s);
+    out.database = values.value(u"DBname"_s);
     return out;
 }
 

@@ -3,7 +3,22 @@
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
+
+bool runningUnderWine()
+{
+#ifdef Q_OS_WIN
+    // Wine's ntdll says what it is; Windows' has no such export.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
 
 QString describeStoreError(const DbError &error)
 {

@@ -14,6 +14,18 @@ QString describeStoreError(const DbError &error);
 // and description), as QVERIFY_SQL prints a query's error.
 #define QVERIFY_STORE(call, error) QVERIFY2((call), qPrintable(describeStoreError(error)))
 
+// Whether this Windows test runs under Wine rather than Windows, for the few
+// assertions Wine cannot meet (it has no pinyin collation). Always false
+// elsewhere.
+bool runningUnderWine();
+
+// Marks the next check as one Wine fails (with the reason), and only there.
+#define PARQUELL_EXPECT_FAIL_UNDER_WINE(reason)                                                                        \
+    do {                                                                                                               \
+        if (runningUnderWine())                                                                                        \
+            QEXPECT_FAIL("", reason, Continue);                                                                        \
+    } while (false)
+
 // What differs from the two notices of a failed connection (the driver's
 // words under "信息文本", then "数据库连接失败!" under "连接提示"); empty when
 // the boxes show exactly those.

@@ -42,7 +42,9 @@ bool WireModel::start()
 {
     const QString portFile = m_dir.filePath(u"port"_s);
     QFile::remove(portFile);
-    m_process.start(u"python3"_s, m_arguments);
+    // PARQUELL_PYTHON names the interpreter where "python3" is not on the
+    // path (a Windows test under Wine starts the host's).
+    m_process.start(qEnvironmentVariable("PARQUELL_PYTHON", u"python3"_s), m_arguments);
     if (!m_process.waitForStarted(10000)) {
         m_problem = u"python3 did not start: "_s + m_process.errorString();
         return false;

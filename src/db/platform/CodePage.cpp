@@ -9,6 +9,7 @@
 
 namespace {
 
+#ifndef Q_OS_WIN
 // The glibc name of a Windows code page.
 QByteArray iconvName(int codePage)
 {
@@ -27,17 +28,20 @@ QByteArray iconvName(int codePage)
         return "CP" + QByteArray::number(codePage);
     }
 }
+#endif
 
 bool holdsOne(int codePage, QStringView character)
 {
 #ifdef Q_OS_WIN
-    // untested: no Windows build here.
+    // GB18030 and UTF-8 hold every character and refuse any flag or
+    // used-default pointer (error 87); the others must not map to a look-alike.
+    const bool unicodeCoded = codePage == 54936 || codePage == 65001;
     BOOL usedDefault = FALSE;
     char buffer[16];
-    const int written = WideCharToMultiByte(UINT(codePage), WC_NO_BEST_FIT_CHARS,
+    const int written = WideCharToMultiByte(UINT(codePage), unicodeCoded ? 0 : WC_NO_BEST_FIT_CHARS,
                                             reinterpret_cast<const wchar_t *>(character.utf16()),
                                             int(character.size()), buffer, sizeof buffer, nullptr,
-                                            codePage == 65001 ? nullptr : &usedDefault);
+                                            unicodeCoded ? nullptr : &usedDefault);
     return written > 0 && !usedDefault;
 #else
     iconv_t converter = iconv_open(iconvName(codePage).constData(), "UTF-16LE");

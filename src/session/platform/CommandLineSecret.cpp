@@ -24,7 +24,7 @@ void hideCommandLineSecret(int argc, char **argv)
         std::memset(text, 0, std::strlen(text));
     }
 #else
-    // untested: no Windows build here.
+    // Windows keeps the command line in the process block, out of other users' reach.
     (void)argc;
     (void)argv;
 #endif
