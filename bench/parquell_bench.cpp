@@ -178,26 +178,27 @@ void saveNearFull(const QString &dir, YesMessageBoxes &boxes)
         Database::shared().execute(u"Delete From 临停收费员 Where 姓名 = ?"_s, {u"新收费员"_s}, &error);
     };
 
-    // Empty and nearly full alternate, so that drift of the machine's speed
-    // weighs on both alike; filling and emptying the table is not timed.
-    QList<double> empty, nearFull;
+    // Only the save is timed; filling and emptying the table is not.
     qint64 statements = 0;
-    for (int run = 0; run < 15; ++run) {
-        empty << addOne(boxes).second;
-        removeAdded();
+    const auto nearFullAdd = [&] {
         BenchDatabase::takeAccounts(path, 1);
         const auto [count, ms] = addOne(boxes);
         statements = std::max(statements, count);
-        nearFull << ms;
         if (boxes.last != u"POS机收费员已保存！"_s)
             std::fprintf(stderr, "near-full add said: %s\n", qPrintable(boxes.last));
         removeAdded();
         BenchDatabase::clearCollectors(path);
-    }
+        return ms;
+    };
+    const auto emptyAdd = [&] {
+        const double ms = addOne(boxes).second;
+        removeAdded();
+        return ms;
+    };
+    const BenchTools::Comparison c = BenchTools::compare(nearFullAdd, emptyAdd, 9);
     report(u"save_near_full_statements"_s, QString::number(statements), u"≤ 4"_s, statements <= 4);
-    const double ratio = median(nearFull) / median(empty);
-    report(u"save_near_full_ratio"_s, u"%1 (near full %2 ms, empty %3 ms)"_s.arg(ratio, 0, 'f', 2)
-                                          .arg(median(nearFull), 0, 'f', 2).arg(median(empty), 0, 'f', 2),
+    const double ratio = c.ratio;
+    report(u"save_near_full_ratio"_s, c.text(u"near full"_s, u"empty"_s),
            u"≤ 2"_s, ratio <= 2.0);
 
     BenchDatabase::clearCollectors(path);
@@ -414,15 +415,10 @@ void startupRatio(const QString &dir)
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.insert(u"PARQUELL_QUIT_AFTER_SHOW"_s, u"1"_s);
     env.insert(u"PARQUELL_CONNECTION"_s, u"Provider=SQLite;Data Source="_s + path);
-    QList<double> program, bare;
-    for (int run = 0; run < 9; ++run) {
-        program << runProcessMs(binDir + u"/parquell"_s, {}, env);
-        bare << runProcessMs(binDir + u"/parquell-bench-bare"_s, {}, env);
-    }
-    const double ratio = median(program) / median(bare);
-    report(u"startup_ratio"_s, u"%1 (program %2 ms, bare window %3 ms)"_s.arg(ratio, 0, 'f', 2)
-                                   .arg(median(program), 0, 'f', 1).arg(median(bare), 0, 'f', 1),
-           u"≤ 1.5"_s, ratio <= 1.5);
+    const BenchTools::Comparison c =
+        BenchTools::compare([&] { return runProcessMs(binDir + u"/parquell"_s, {}, env); },
+                            [&] { return runProcessMs(binDir + u"/parquell-bench-bare"_s, {}, env); }, 11, 200);
+    report(u"startup_ratio"_s, c.text(u"program"_s, u"bare window"_s), u"≤ 1.5"_s, c.ratio <= 1.5);
 }
 
 // 5. Memory for the listed 10,000 collectors, measured in a child process.

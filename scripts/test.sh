@@ -41,6 +41,9 @@ bash scripts/install-deps.sh
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai
 
+echo "== Layers: no folder of src/ includes one above it"
+python3 scripts/check-layers.py
+
 echo "== Tests"
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_WERROR=ON >/dev/null
 cmake --build build-tests -j"$jobs"
