@@ -371,22 +371,22 @@ void importTwoHundred(const QString &dir)
         commit.exec();
     };
     CollectorStore store(Database::shared());
-    QList<double> imports, bares;
     bool allAdded = true;
-    for (int run = 0; run < 11; ++run) {
-        bares << timeMs(bareInsert);
-        removeImported();
+    // Each side times its insert alone; emptying the office again is set-up.
+    auto importSide = [&] {
         BatchAddResult result;
-        imports << timeMs([&] { result = store.addMany(u"0101"_s, rows); });
+        const double ms = timeMs([&] { result = store.addMany(u"0101"_s, rows); });
         allAdded = allAdded && result.addedCount() == 200;
         removeImported();
-    }
-    const double ratio = median(imports) / median(bares);
-    report(u"import_200_ratio"_s,
-           u"%1 (import %2 ms, bare insert %3 ms)"_s.arg(ratio, 0, 'f', 2)
-               .arg(median(imports), 0, 'f', 2)
-               .arg(median(bares), 0, 'f', 2),
-           u"≤ 3"_s, allAdded && ratio <= 3.0);
+        return ms;
+    };
+    auto bareSide = [&] {
+        const double ms = timeMs(bareInsert);
+        removeImported();
+        return ms;
+    };
+    const BenchTools::Comparison c = BenchTools::compare(importSide, bareSide);
+    report(u"import_200_ratio"_s, c.text(u"import"_s, u"bare insert"_s), u"≤ 3"_s, allAdded && c.ratio <= 3.0);
 }
 
 double runProcessMs(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
