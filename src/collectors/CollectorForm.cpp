@@ -134,7 +134,7 @@ void CollectorForm::buildGridAndButtons()
     m_exit->setObjectName(u"Command5"_s);
     m_exit->setGeometry(twipsRect(13605, 7680, 1365, 345));
     // Enter on a focused button presses it, as Space does.
-    for (QPushButton *button : {m_add, m_export, m_print, m_exit})
+    for (QPushButton *button : {m_add, m_import, m_export, m_print, m_exit})
         button->setAutoDefault(true);
 }
 

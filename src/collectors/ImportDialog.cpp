@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -306,14 +307,20 @@ void ImportDialog::exportClicked()
     const QList<RosterLine> lines = m_roster.addedLines();
     if (lines.isEmpty())
         return;
-    const QString suggested = QDir::home().filePath(importedAccountsFileName(m_office.name));
-    const QString path = m_chooseExportPath
-                             ? m_chooseExportPath()
-                             : QFileDialog::getSaveFileName(this, u"导出"_s, suggested, importedAccountsFilter());
+    const QString officeName = m_office.name.isEmpty() ? m_office.code : m_office.name;
+    const QString suggested = QDir::home().filePath(importedAccountsFileName(officeName));
+    QString filter = FormMessages::xlsxFilter;
+    QString path
+        = m_chooseExportPath
+              ? m_chooseExportPath()
+              : QFileDialog::getSaveFileName(this, FormMessages::exportCaption, suggested,
+                                             importedAccountsFilter(), &filter);
     if (path.isEmpty())
         return;
+    // A name typed without an ending gets the one of the chosen file type.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter == FormMessages::csvFilter ? u".csv"_s : u".xlsx"_s;
     QString problem;
-    const QString officeName = m_office.name.isEmpty() ? m_office.code : m_office.name;
     if (exportImportedAccounts(path, officeName, lines, &problem))
         inform(FormMessages::exportedCollectors(int(lines.size()), path));
     else
