@@ -1,7 +1,7 @@
 #pragma once
 
 #include "collectors/Collector.h"
-#include "collectors/EditorRules.h"
+#include "collectors/EditorCheck.h"
 #include "collectors/PanelFrame.h"
 
 #include <optional>

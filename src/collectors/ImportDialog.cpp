@@ -1,6 +1,6 @@
 #include "collectors/ImportDialog.h"
 
-#include "collectors/CollectorMessages.h"
+#include "collectors/FormMessages.h"
 #include "collectors/ImportMessages.h"
 #include "collectors/ImportReader.h"
 #include "collectors/ImportedExport.h"
@@ -108,7 +108,7 @@ ImportDialog::ImportDialog(CollectorStore &store, const CodeAndName &office, QWi
 // says so.
 bool ImportDialog::mayReplaceList() const
 {
-    return m_roster.size() == 0 || confirm(ImportMessages::askReplace);
+    return m_roster.size() == 0 || FormReport::confirm(ImportMessages::askReplace);
 }
 
 void ImportDialog::pasteClicked()
@@ -143,12 +143,12 @@ bool ImportDialog::load(const ImportTable &table)
 {
     const QString problem = m_roster.load(table);
     if (!problem.isEmpty()) {
-        inform(problem);
+        FormReport::inform(problem);
         return false;
     }
     fillGrid();
     if (m_roster.lookupError().isSet)
-        reportError(m_roster.lookupError());
+        FormReport::reportError(m_roster.lookupError());
     return true;
 }
 
@@ -216,7 +216,7 @@ void ImportDialog::cellChanged(int row, int column)
     case IdNumber:
         m_roster.setField(row, ImportRoster::Field::IdNumber, item->text());
         if (m_roster.lookupError().isSet)
-            reportError(m_roster.lookupError());
+            FormReport::reportError(m_roster.lookupError());
         break;
     case Sex:
         m_roster.setField(row, ImportRoster::Field::Sex, item->text());
@@ -255,14 +255,14 @@ void ImportDialog::importClicked()
     }
     switch (result.outcome) {
     case BatchAddResult::Outcome::Added:
-        inform(ImportMessages::done(added));
+        FormReport::inform(ImportMessages::done(added));
         break;
     case BatchAddResult::Outcome::AccountsExhausted:
-        inform(ImportMessages::exhausted(result.freeAccounts, wanted)
+        FormReport::inform(ImportMessages::exhausted(result.freeAccounts, wanted)
                + (added > 0 ? ImportMessages::partly(added, wanted - added) : ImportMessages::nothingAdded));
         break;
     case BatchAddResult::Outcome::Failed:
-        inform(FormMessages::error(result.error) + u"\n"_s
+        FormReport::inform(FormMessages::error(result.error) + u"\n"_s
                + (added > 0 ? ImportMessages::partly(added, wanted - added) : ImportMessages::nothingAdded));
         break;
     }
@@ -322,7 +322,7 @@ void ImportDialog::exportClicked()
         path += filter == FormMessages::csvFilter ? u".csv"_s : u".xlsx"_s;
     QString problem;
     if (exportImportedAccounts(path, officeName, lines, &problem))
-        inform(FormMessages::exportedCollectors(int(lines.size()), path));
+        FormReport::inform(FormMessages::exportedCollectors(int(lines.size()), path));
     else
-        inform(FormMessages::exportFailed(problem));
+        FormReport::inform(FormMessages::exportFailed(problem));
 }

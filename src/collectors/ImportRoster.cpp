@@ -1,6 +1,6 @@
 #include "collectors/ImportRoster.h"
 
-#include "collectors/EditorRules.h"
+#include "collectors/EditorCheck.h"
 #include "collectors/ImportMessages.h"
 #include "session/TrimBlanks.h"
 

@@ -1,6 +1,6 @@
 #include "collectors/ResetPanel.h"
 
-#include "collectors/EditorRules.h"
+#include "collectors/EditorCheck.h"
 
 #include <QLabel>
 #include <QLineEdit>
