@@ -300,8 +300,11 @@ QString twoHundredPasted()
         for (int k = 0; k < 17; ++k)
             sum += first17.at(k).digitValue() * weights[k];
         const bool male = (100 + i) % 2 == 1;
-        text += u"员%1\t%2%3\t%4\t%5\n"_s.arg(i).arg(first17).arg(QChar::fromLatin1(checks[sum % 11]))
-                    .arg(male ? u"男"_s : u"女"_s).arg(1000 + i);
+        text += u"员%1\t%2%3\t%4\t%5\n"_s.arg(i)
+                    .arg(first17)
+                    .arg(QChar::fromLatin1(checks[sum % 11]))
+                    .arg(male ? u"男"_s : u"女"_s)
+                    .arg(1000 + i);
     }
     return text;
 }
@@ -326,8 +329,8 @@ void importTwoHundred(const QString &dir)
             const BatchAddResult result = roster.importChecked(store);
             const qint64 trips = model.requestCount() - before;
             const bool all = result.outcome == BatchAddResult::Outcome::Added && result.addedCount() == 200;
-            report(u"round_trips_import_200"_s,
-                   u"%1 (%2 of 200 added)"_s.arg(trips).arg(result.addedCount()), u"≤ 6"_s, all && trips <= 6);
+            report(u"round_trips_import_200"_s, u"%1 (%2 of 200 added)"_s.arg(trips).arg(result.addedCount()), u"≤ 6"_s,
+                   all && trips <= 6);
         }
         Database::shared().close();
     }
@@ -368,20 +371,22 @@ void importTwoHundred(const QString &dir)
         commit.exec();
     };
     CollectorStore store(Database::shared());
-    QList<double> imports, bares;
     bool allAdded = true;
-    for (int run = 0; run < 11; ++run) {
-        bares << timeMs(bareInsert);
-        removeImported();
+    // Each side times its insert alone; emptying the office again is set-up.
+    auto importSide = [&] {
         BatchAddResult result;
-        imports << timeMs([&] { result = store.addMany(u"0101"_s, rows); });
+        const double ms = timeMs([&] { result = store.addMany(u"0101"_s, rows); });
         allAdded = allAdded && result.addedCount() == 200;
         removeImported();
-    }
-    const double ratio = median(imports) / median(bares);
-    report(u"import_200_ratio"_s, u"%1 (import %2 ms, bare insert %3 ms)"_s.arg(ratio, 0, 'f', 2)
-                                      .arg(median(imports), 0, 'f', 2).arg(median(bares), 0, 'f', 2),
-           u"≤ 3"_s, allAdded && ratio <= 3.0);
+        return ms;
+    };
+    auto bareSide = [&] {
+        const double ms = timeMs(bareInsert);
+        removeImported();
+        return ms;
+    };
+    const BenchTools::Comparison c = BenchTools::compare(importSide, bareSide);
+    report(u"import_200_ratio"_s, c.text(u"import"_s, u"bare insert"_s), u"≤ 3"_s, allAdded && c.ratio <= 3.0);
 }
 
 double runProcessMs(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)

@@ -7,6 +7,7 @@
 #include "collectors/CollectorGridModel.h"
 #include "collectors/ImportDialog.h"
 #include "collectors/ImportMessages.h"
+#include "collectors/ImportReader.h"
 #include "db/Database.h"
 #include "session/Session.h"
 
@@ -196,6 +197,18 @@ void TestImportDialog::pasteFixImport()
     for (int row = 0; row < 3; ++row)
         QVERIFY(exported.contains(cell(row, ImportDialog::Account) + u',' + names.at(row)));
     QVERIFY(!exported.contains(u"123456"_s)); // no passwords
+    // The workbook, read back by the import's own reader.
+    const QString workbook = dir.filePath(u"accounts.xlsx"_s);
+    m_dialog->setExportPathChooser([&] { return workbook; });
+    QTest::mouseClick(find<QPushButton>(m_dialog, u"CommandExportImported"_s), Qt::LeftButton);
+    const ImportTable table = ImportReader::fromFile(workbook);
+    QVERIFY2(table.problem.isEmpty(), qPrintable(table.problem));
+    QCOMPARE(table.rows.size(), 4);
+    for (int row = 0; row < 3; ++row) {
+        QVERIFY(table.rows.at(row + 1).contains(cell(row, ImportDialog::Account)));
+        QVERIFY(table.rows.at(row + 1).contains(names.at(row)));
+        QVERIFY(table.rows.at(row + 1).contains(u"东区管理处"_s));
+    }
 }
 
 // An office without collectors opens the add panel; an import there closes

@@ -2,11 +2,12 @@
 // client path (the TDS wire model): every row gets its own fresh account,
 // few round trips, a race lost to another workstation draws again, and a
 // failure partway says which rows were added.
+#include "collectors/CollectorStore.h"
+#include "db/AccountNumbers.h"
+#include "db/Database.h"
+
 #include "TestDatabase.h"
 #include "WireModel.h"
-#include "db/AccountNumbers.h"
-#include "collectors/CollectorStore.h"
-#include "db/Database.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

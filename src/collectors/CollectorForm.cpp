@@ -2,9 +2,9 @@
 
 #include "collectors/CollectorGrid.h"
 #include "collectors/CollectorGridModel.h"
-#include "collectors/CollectorMessages.h"
+#include "collectors/FormMessages.h"
 #include "collectors/EditorPanel.h"
-#include "collectors/EditorRules.h"
+#include "collectors/EditorCheck.h"
 #include "collectors/FormStatusBar.h"
 #include "collectors/ImportDialog.h"
 #include "collectors/ListEntry.h"
@@ -134,7 +134,7 @@ void CollectorForm::buildGridAndButtons()
     m_exit->setObjectName(u"Command5"_s);
     m_exit->setGeometry(twipsRect(13605, 7680, 1365, 345));
     // Enter on a focused button presses it, as Space does.
-    for (QPushButton *button : {m_add, m_export, m_print, m_exit})
+    for (QPushButton *button : {m_add, m_import, m_export, m_print, m_exit})
         button->setAutoDefault(true);
 }
 
@@ -205,7 +205,7 @@ void CollectorForm::load()
     if (m_store.checkSpecialRight(session.DeptCode, session.PostCode, &m_allDepartments, &error) != ReadOutcome::Complete
         || m_store.loadDepartments(m_allDepartments, session.DeptCode, &departments, &error) != ReadOutcome::Complete) {
         m_departments->clear();
-        reportError(error);
+        FormReport::reportError(error);
         return;
     }
     m_departments->clear();
@@ -242,25 +242,23 @@ bool CollectorForm::chooseDepartment(const QString &code)
 
 bool CollectorForm::chooseOffice(const QString &code)
 {
-    for (int row = 0; row < m_offices->count(); ++row) {
-        if (m_offices->item(row)->data(Qt::UserRole).toString() == code) {
-            m_offices->setCurrentRow(row); // lists it, as a keyboard move does
-            return true;
-        }
-    }
-    return false;
+    const int row = m_offices->rowOf(code);
+    if (row < 0)
+        return false;
+    m_offices->setCurrentRow(row); // lists it, as a keyboard move does
+    return true;
 }
 
 bool CollectorForm::showCollector(const QString &deptCode, const QString &officeCode, qint64 collectorId)
 {
     if (!m_state.controls().choicesEnabled) {
-        inform(FormMessages::closePanelFirst);
+        FormReport::inform(FormMessages::closePanelFirst);
         return false;
     }
     if (!dropAddPanel())
         return false;
     if (!chooseDepartment(deptCode) || !chooseOffice(officeCode)) {
-        inform(FormMessages::notInLists);
+        FormReport::inform(FormMessages::notInLists);
         return false;
     }
     int row = m_model->rowOf(collectorId);
@@ -318,7 +316,7 @@ void CollectorForm::departmentChosen(int index)
     // listed before, its offices, the grid and any open panel.
     if (outcome != ReadOutcome::Complete) {
         m_departments->setCurrentIndex(m_listedDepartment);
-        reportError(error);
+        FormReport::reportError(error);
         return;
     }
     if (!dropAddPanel()) {
@@ -339,7 +337,7 @@ bool CollectorForm::dropAddPanel()
 {
     if (!m_state.isAdding())
         return true;
-    if (m_editor->hasTypedInput() && !confirm(FormMessages::askDropTypedInput))
+    if (m_editor->hasTypedInput() && !FormReport::confirm(FormMessages::askDropTypedInput))
         return false;
     closeEditor();
     return true;
@@ -349,12 +347,9 @@ void CollectorForm::selectListedOffice()
 {
     // Back to the office the panel adds to, without listing it again.
     const QSignalBlocker quiet(m_offices);
-    for (int row = 0; row < m_offices->count(); ++row) {
-        if (m_offices->item(row)->data(Qt::UserRole).toString() == m_listedOffice) {
-            m_offices->setCurrentRow(row);
-            return;
-        }
-    }
+    const int row = m_offices->rowOf(m_listedOffice);
+    if (row >= 0)
+        m_offices->setCurrentRow(row);
 }
 
 std::optional<QString> CollectorForm::selectedOfficeCode() const
@@ -371,7 +366,7 @@ void CollectorForm::officeClicked()
         return;
     const std::optional<CodeAndName> office = m_offices->chosenOffice();
     if (!office) {
-        inform(FormMessages::chooseOffice);
+        FormReport::inform(FormMessages::chooseOffice);
         return;
     }
     if (m_state.isAdding()) {
@@ -398,7 +393,7 @@ void CollectorForm::listOffice(const CodeAndName &office)
     const ReadOutcome outcome = m_store.loadCollectors(office.code, false, &rows, &error);
     if (outcome != ReadOutcome::Complete) {
         fillGrid(std::move(rows));
-        reportError(error);
+        FormReport::reportError(error);
         return;
     }
     if (m_remembersPlace)
@@ -429,7 +424,7 @@ void CollectorForm::reloadCollectors()
 {
     const std::optional<QString> office = selectedOfficeCode();
     if (!office) {
-        reportError(RuntimeErrors::invalidArgument());
+        FormReport::reportError(RuntimeErrors::invalidArgument());
         return;
     }
     DbError error;
@@ -439,7 +434,7 @@ void CollectorForm::reloadCollectors()
     // keeps the rows read before it.
     if (outcome != ReadOutcome::Failed)
         fillGrid(std::move(rows));
-    reportRead(outcome, error);
+    FormReport::reportRead(outcome, error);
 }
 
 void CollectorForm::addClicked()
@@ -473,8 +468,8 @@ void CollectorForm::gridClicked(int row, int column)
         if (!collector.terminated) {
             const QDateTime now = QDateTime::currentDateTime();
             const QString byWhom = currentSession().EmployeeName;
-            if (confirm(FormMessages::askTerminate(collector.name))
-                && reportWrite(m_store.terminate(collector, byWhom, now, &error), error, FormMessages::terminated)) {
+            if (FormReport::confirm(FormMessages::askTerminate(collector.name))
+                && FormReport::reportWrite(m_store.terminate(collector, byWhom, now, &error), error, FormMessages::terminated)) {
                 m_model->setTerminated(row, true, now, byWhom);
                 if (m_onlyActive->isChecked()) {
                     // 只看在岗: the terminated collector leaves the list; the
@@ -485,14 +480,14 @@ void CollectorForm::gridClicked(int row, int column)
                     return;
                 }
             }
-        } else if (confirm(FormMessages::askRestore(collector.name))
-                   && reportWrite(m_store.restore(collector, &error), error, FormMessages::restored)) {
+        } else if (FormReport::confirm(FormMessages::askRestore(collector.name))
+                   && FormReport::reportWrite(m_store.restore(collector, &error), error, FormMessages::restored)) {
             m_model->setTerminated(row, false);
         }
         relistAfterLostAnswer(collector.id);
     } else if (column == CollectorGridModel::ResetAction) {
         if (collector.terminated) {
-            inform(FormMessages::alreadyTerminated(collector.account, collector.name));
+            FormReport::inform(FormMessages::alreadyTerminated(collector.account, collector.name));
         } else {
             m_resetRow = row;
             m_state.startResetting();
@@ -530,7 +525,7 @@ bool CollectorForm::refuseUnstorable(const CollectorInput &input)
     const QString caption = unstorable->field == Field::Name       ? u"姓名"_s
                             : unstorable->field == Field::IdNumber ? u"身份证"_s
                                                                    : u"口令"_s;
-    inform(EditorMessages::unstorable(caption, unstorable->character));
+    FormReport::inform(EditorMessages::unstorable(caption, unstorable->character));
     m_editor->focusField(unstorable->field == Field::Name       ? EditorPanel::Field::Name
                          : unstorable->field == Field::IdNumber ? EditorPanel::Field::IdNumber
                                                                 : EditorPanel::Field::Password);
@@ -545,7 +540,7 @@ bool CollectorForm::writeEditor(const CollectorInput &input)
     if (!m_state.isAdding()) {
         const WriteOutcome outcome = m_store.edit(m_editing, input, &error);
         m_lastWriteUncertain = outcome == WriteOutcome::Uncertain;
-        return reportWrite(outcome, error);
+        return FormReport::reportWrite(outcome, error);
     }
     QString account;
     const CollectorStore::AddOutcome outcome = m_store.add(input, &account, &error);
@@ -554,11 +549,11 @@ bool CollectorForm::writeEditor(const CollectorInput &input)
     case CollectorStore::AddOutcome::Added:
         return true;
     case CollectorStore::AddOutcome::AccountsExhausted:
-        inform(EditorMessages::accountsExhausted);
+        FormReport::inform(EditorMessages::accountsExhausted);
         return false;
     case CollectorStore::AddOutcome::Failed:
     case CollectorStore::AddOutcome::Uncertain:
-        reportError(error);
+        FormReport::reportError(error);
         return false;
     }
     return false;
@@ -582,11 +577,11 @@ void CollectorForm::saveClicked()
     CollectorInput input = m_editor->input();
     const EditorCheck check = EditorCheck::run(selectedOfficeCode(), input.name, input.idNumber);
     if (check.error.isSet) {
-        reportError(check.error);
+        FormReport::reportError(check.error);
         return;
     }
     if (!check.ok) {
-        inform(check.message);
+        FormReport::inform(check.message);
         m_editor->focusField(check.focus == EditorCheck::Field::Name ? EditorPanel::Field::Name
                                                                       : EditorPanel::Field::IdNumber);
         return;
@@ -603,7 +598,7 @@ void CollectorForm::saveClicked()
             closeEditor();
         return;
     }
-    inform(EditorMessages::saved);
+    FormReport::inform(EditorMessages::saved);
     reloadCollectors();
     if (adding && m_model->rowCount() > 0) {
         // The new collector has the highest ID: last unless sorted otherwise.
@@ -634,7 +629,7 @@ bool CollectorForm::confirmSexMatchesIdNumber(const CollectorInput &input)
         && (!input.sexChosen || input.male == (m_editing.sexText() == EditorMessages::male)))
         return true;
     const QString question = sexMismatchQuestion(input);
-    if (question.isEmpty() || confirm(question))
+    if (question.isEmpty() || FormReport::confirm(question))
         return true;
     m_editor->focusField(EditorPanel::Field::IdNumber);
     return false;
@@ -655,12 +650,12 @@ bool CollectorForm::confirmDuplicateIdNumber(const CollectorInput &input)
     const std::optional<qint64> self = m_state.isAdding() ? std::nullopt : std::optional<qint64>(m_editing.id);
     if (queries.findActiveWithIdNumber(number, self, &holder, &error) != ReadOutcome::Complete) {
         // The check could not run; it does not stand in the way of the save.
-        if (confirm(EditorMessages::duplicateCheckFailed))
+        if (FormReport::confirm(EditorMessages::duplicateCheckFailed))
             return true;
         m_editor->focusField(EditorPanel::Field::IdNumber);
         return false;
     }
-    if (holder && !confirm(duplicateIdNumberQuestion(number, *holder))) {
+    if (holder && !FormReport::confirm(duplicateIdNumberQuestion(number, *holder))) {
         m_editor->focusField(EditorPanel::Field::IdNumber);
         return false;
     }
@@ -702,7 +697,7 @@ void CollectorForm::exportClicked()
         path += filter == FormMessages::csvFilter ? u".csv"_s : u".xlsx"_s;
     const QString problem = exportOffice({office->code, officeName}, path);
     if (!problem.isNull()) {
-        inform(FormMessages::exportFailed(problem));
+        FormReport::inform(FormMessages::exportFailed(problem));
         return;
     }
     const int count = int(m_model->rowCount());
@@ -769,7 +764,7 @@ void CollectorForm::printClicked()
         roster.rows << RosterLine::from(c, c.terminatedAt, c.terminatedBy);
     const QString pdf = RosterPrint::showPreview(roster, this);
     if (!pdf.isEmpty())
-        inform(FormMessages::printedToPdf(pdf));
+        FormReport::inform(FormMessages::printedToPdf(pdf));
 }
 
 void CollectorForm::filterChanged()
@@ -788,20 +783,20 @@ void CollectorForm::updateTotals()
 
 void CollectorForm::resetClicked()
 {
-    if (!confirm(FormMessages::askReset))
+    if (!FormReport::confirm(FormMessages::askReset))
         return;
     if (m_resetRow < 0 || m_resetRow >= m_model->rowCount())
         return;
     const QString typed = m_reset->newPassword();
     if (QString missing; !m_store.canStorePassword(typed, &missing)) {
-        inform(EditorMessages::unstorable(u"新口令"_s, missing));
+        FormReport::inform(EditorMessages::unstorable(u"新口令"_s, missing));
         m_reset->focusNewPassword();
         return;
     }
     DbError error;
     QString stored;
     const qint64 id = m_model->collector(m_resetRow).id;
-    if (reportWrite(m_store.resetPassword(m_model->collector(m_resetRow), typed, &stored, &error), error,
+    if (FormReport::reportWrite(m_store.resetPassword(m_model->collector(m_resetRow), typed, &stored, &error), error,
                     FormMessages::resetDone)) {
         m_model->setPassword(m_resetRow, stored);
         closeReset();

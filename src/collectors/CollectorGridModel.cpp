@@ -45,12 +45,11 @@ int CollectorGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString CollectorGridModel::cellText(int row, int column) const
+// The text a collector shows in a column: the cell's text and the sort key
+// both come from here.
+QString CollectorGridModel::columnText(const Collector &c, int column)
 {
-    const Collector &c = m_rows.at(row);
     switch (column) {
-    case Index:
-        return QString::number(row + 1);
     case Account:
         return c.account;
     case Name:
@@ -70,6 +69,14 @@ QString CollectorGridModel::cellText(int row, int column) const
     default:
         return {};
     }
+}
+
+QString CollectorGridModel::cellText(int row, int column) const
+{
+    // 序 numbers the rows from the top, whatever the order.
+    if (column == Index)
+        return QString::number(row + 1);
+    return columnText(m_rows.at(row), column);
 }
 
 QVariant CollectorGridModel::data(const QModelIndex &index, int role) const
@@ -219,20 +226,8 @@ void CollectorGridModel::applySort()
     collator.setNumericMode(true);
     const int column = m_sortColumn;
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
-    const auto key = [column](const Collector &c) {
-        switch (column) {
-        case Account:
-            return c.account;
-        case Name:
-            return c.name;
-        case IdNumber:
-            return c.idNumber;
-        default:
-            return c.sexText();
-        }
-    };
     std::stable_sort(m_all.begin(), m_all.end(), [&](const Collector &a, const Collector &b) {
-        const int order = collator.compare(key(a), key(b));
+        const int order = collator.compare(columnText(a, column), columnText(b, column));
         return ascending ? order < 0 : order > 0;
     });
 }

@@ -47,6 +47,7 @@ public:
 
     // The text of a cell as the grid shows it.
     QString cellText(int row, int column) const;
+    static QString columnText(const Collector &collector, int column);
 
     // A terminate (with its moment and operator) or a restore of one row.
     void setTerminated(int row, bool terminated, const QDateTime &when = {}, const QString &byWhom = {});

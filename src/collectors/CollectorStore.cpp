@@ -1,7 +1,7 @@
 #include "collectors/CollectorStore.h"
 
 #include "db/AccountNumbers.h"
-#include "collectors/CollectorMessages.h"
+#include "collectors/FormMessages.h"
 #include "collectors/RosterQueries.h"
 #include "session/TrimBlanks.h"
 

@@ -1,6 +1,6 @@
 #include "collectors/EditorPanel.h"
 
-#include "collectors/EditorRules.h"
+#include "collectors/EditorCheck.h"
 
 #include <QButtonGroup>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collectors/Collector.h"
+#include "collectors/EditorCheck.h"
 #include "collectors/PanelFrame.h"
 
 #include <optional>
@@ -39,8 +40,8 @@ public:
     CollectorInput input() const;
     void focusField(Field field);
 
-    static constexpr int idNumberLimit = 18;
-    static constexpr int passwordLimit = 30;
+    static constexpr int idNumberLimit = EditorLimits::idNumber;
+    static constexpr int passwordLimit = EditorLimits::password;
 
     static const QString addTitle;
     static const QString editTitle;

@@ -1,6 +1,6 @@
 #include "collectors/ImportDialog.h"
 
-#include "collectors/CollectorMessages.h"
+#include "collectors/FormMessages.h"
 #include "collectors/ImportMessages.h"
 #include "collectors/ImportReader.h"
 #include "collectors/ImportedExport.h"
@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -107,7 +108,7 @@ ImportDialog::ImportDialog(CollectorStore &store, const CodeAndName &office, QWi
 // says so.
 bool ImportDialog::mayReplaceList() const
 {
-    return m_roster.size() == 0 || confirm(ImportMessages::askReplace);
+    return m_roster.size() == 0 || FormReport::confirm(ImportMessages::askReplace);
 }
 
 void ImportDialog::pasteClicked()
@@ -142,12 +143,12 @@ bool ImportDialog::load(const ImportTable &table)
 {
     const QString problem = m_roster.load(table);
     if (!problem.isEmpty()) {
-        inform(problem);
+        FormReport::inform(problem);
         return false;
     }
     fillGrid();
     if (m_roster.lookupError().isSet)
-        reportError(m_roster.lookupError());
+        FormReport::reportError(m_roster.lookupError());
     return true;
 }
 
@@ -215,7 +216,7 @@ void ImportDialog::cellChanged(int row, int column)
     case IdNumber:
         m_roster.setField(row, ImportRoster::Field::IdNumber, item->text());
         if (m_roster.lookupError().isSet)
-            reportError(m_roster.lookupError());
+            FormReport::reportError(m_roster.lookupError());
         break;
     case Sex:
         m_roster.setField(row, ImportRoster::Field::Sex, item->text());
@@ -254,14 +255,14 @@ void ImportDialog::importClicked()
     }
     switch (result.outcome) {
     case BatchAddResult::Outcome::Added:
-        inform(ImportMessages::done(added));
+        FormReport::inform(ImportMessages::done(added));
         break;
     case BatchAddResult::Outcome::AccountsExhausted:
-        inform(ImportMessages::exhausted(result.freeAccounts, wanted)
+        FormReport::inform(ImportMessages::exhausted(result.freeAccounts, wanted)
                + (added > 0 ? ImportMessages::partly(added, wanted - added) : ImportMessages::nothingAdded));
         break;
     case BatchAddResult::Outcome::Failed:
-        inform(FormMessages::error(result.error) + u"\n"_s
+        FormReport::inform(FormMessages::error(result.error) + u"\n"_s
                + (added > 0 ? ImportMessages::partly(added, wanted - added) : ImportMessages::nothingAdded));
         break;
     }
@@ -306,16 +307,22 @@ void ImportDialog::exportClicked()
     const QList<RosterLine> lines = m_roster.addedLines();
     if (lines.isEmpty())
         return;
-    const QString suggested = QDir::home().filePath(importedAccountsFileName(m_office.name));
-    const QString path = m_chooseExportPath
-                             ? m_chooseExportPath()
-                             : QFileDialog::getSaveFileName(this, u"导出"_s, suggested, importedAccountsFilter());
+    const QString officeName = m_office.name.isEmpty() ? m_office.code : m_office.name;
+    const QString suggested = QDir::home().filePath(importedAccountsFileName(officeName));
+    QString filter = FormMessages::xlsxFilter;
+    QString path
+        = m_chooseExportPath
+              ? m_chooseExportPath()
+              : QFileDialog::getSaveFileName(this, FormMessages::exportCaption, suggested,
+                                             importedAccountsFilter(), &filter);
     if (path.isEmpty())
         return;
+    // A name typed without an ending gets the one of the chosen file type.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += filter == FormMessages::csvFilter ? u".csv"_s : u".xlsx"_s;
     QString problem;
-    const QString officeName = m_office.name.isEmpty() ? m_office.code : m_office.name;
     if (exportImportedAccounts(path, officeName, lines, &problem))
-        inform(FormMessages::exportedCollectors(int(lines.size()), path));
+        FormReport::inform(FormMessages::exportedCollectors(int(lines.size()), path));
     else
-        inform(FormMessages::exportFailed(problem));
+        FormReport::inform(FormMessages::exportFailed(problem));
 }

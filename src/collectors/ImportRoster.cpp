@@ -1,6 +1,6 @@
 #include "collectors/ImportRoster.h"
 
-#include "collectors/EditorRules.h"
+#include "collectors/EditorCheck.h"
 #include "collectors/ImportMessages.h"
 #include "session/TrimBlanks.h"
 
@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The longest password the editor lets a clerk type.
-constexpr int passwordLimit = 30;
+constexpr int passwordLimit = EditorLimits::password;
 
 // The sex an accepted 18-character number gives: its 17th digit, odd for men.
 QString sexOfIdNumber(const QString &idNumber)

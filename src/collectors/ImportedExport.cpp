@@ -1,6 +1,6 @@
 #include "collectors/ImportedExport.h"
 
-#include "collectors/CollectorMessages.h"
+#include "collectors/FormMessages.h"
 #include "collectors/RosterExport.h"
 #include "collectors/RosterXlsx.h"
 

@@ -33,6 +33,15 @@ std::optional<CodeAndName> OfficeList::chosenOffice() const
     return CodeAndName{item->data(CodeRole).toString(), item->data(NameRole).toString()};
 }
 
+int OfficeList::rowOf(const QString &code) const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->data(CodeRole).toString() == code)
+            return row;
+    }
+    return -1;
+}
+
 void OfficeList::selectionMoved()
 {
     // A selection that went away (the list refilled, say) chooses nothing.

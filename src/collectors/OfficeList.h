@@ -20,6 +20,8 @@ public:
     void setOffices(const QList<CodeAndName> &offices);
     // The chosen office, none when nothing is chosen.
     std::optional<CodeAndName> chosenOffice() const;
+    // The row of the office with this code; -1 when it is not listed.
+    int rowOf(const QString &code) const;
 
 signals:
     void officeChosen();

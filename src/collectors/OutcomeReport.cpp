@@ -1,8 +1,10 @@
 #include "collectors/OutcomeReport.h"
 
-#include "collectors/CollectorMessages.h"
-#include "collectors/EditorRules.h"
+#include "collectors/FormMessages.h"
+#include "collectors/EditorCheck.h"
 #include "session/MessageBoxes.h"
+
+namespace FormReport {
 
 void inform(const QString &text)
 {
@@ -58,3 +60,5 @@ bool reportRead(ReadOutcome outcome, const DbError &error)
     reportError(error);
     return false;
 }
+
+} // namespace FormReport

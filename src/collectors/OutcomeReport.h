@@ -2,6 +2,8 @@
 
 #include "collectors/CollectorStore.h"
 
+namespace FormReport {
+
 // The one path from what a statement came to, to what the user is told:
 // a written row shows `writtenText` (when not empty), a row that was not
 // there any more shows the "not applied" notice, a failure shows the error.
@@ -20,3 +22,5 @@ void reportError(const DbError &error);
 void inform(const QString &text);
 // Asks a yes/no question in the form's message box.
 bool confirm(const QString &question);
+
+} // namespace FormReport

@@ -1,5 +1,7 @@
 #include "collectors/ResetPanel.h"
 
+#include "collectors/EditorCheck.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,7 +37,7 @@ ResetPanel::ResetPanel(QWidget *parent)
     m_name = fields[1];
     m_oldPassword = fields[2];
     m_newPassword = fields[3];
-    m_newPassword->setMaxLength(30);
+    m_newPassword->setMaxLength(EditorLimits::password);
     keepWholeCharacters(m_newPassword);
 
     m_reset = new QPushButton(u"重置"_s, this);

@@ -196,23 +196,22 @@ ReadOutcome RosterQueries::findActiveWithIdNumbers(const QStringList &idNumbers,
             values << part.at(i);
         }
         sql += u") Order By c.ID"_s;
-        const ReadOutcome outcome = m_db.read(sql, values,
-                                              [&](const SqlRow &row) {
-                                                  const QString key = idNumberKey(row.text(6));
-                                                  if (found->contains(key))
-                                                      return true;
-                                                  IdNumberHolder holder;
-                                                  holder.id = row.value(0).toLongLong();
-                                                  const QString officeName = row.text(3);
-                                                  holder.officeName = row.isNull(2) || officeName.isEmpty()
-                                                                          ? row.text(1)
-                                                                          : officeName;
-                                                  holder.name = row.text(4);
-                                                  holder.account = row.text(5);
-                                                  found->insert(key, holder);
-                                                  return true;
-                                              },
-                                              error);
+        const ReadOutcome outcome = m_db.read(
+            sql, values,
+            [&](const SqlRow &row) {
+                const QString key = idNumberKey(row.text(6));
+                if (found->contains(key))
+                    return true;
+                IdNumberHolder holder;
+                holder.id = row.value(0).toLongLong();
+                const QString officeName = row.text(3);
+                holder.officeName = row.isNull(2) || officeName.isEmpty() ? row.text(1) : officeName;
+                holder.name = row.text(4);
+                holder.account = row.text(5);
+                found->insert(key, holder);
+                return true;
+            },
+            error);
         if (outcome != ReadOutcome::Complete)
             return outcome;
     }

@@ -1,5 +1,6 @@
 #include "collectors/SearchWindow.h"
 
+#include "collectors/SearchMessages.h"
 #include "collectors/RosterQueries.h"
 #include "collectors/SearchResultModel.h"
 #include "session/MessageText.h"
@@ -120,16 +121,16 @@ void SearchWindow::search()
     if (outcome != ReadOutcome::Complete) {
         // A failed search is tried again when asked for the same text.
         m_lastSearched = QString();
-        m_status->setText(u"查找失败：%1"_s.arg(elideForMessage(error.description)));
+        m_status->setText(SearchMessages::failed(error.description));
         return;
     }
     m_lastSearched = wanted;
     if (more)
-        m_status->setText(u"仅显示前%1条，请输入更多字符缩小范围"_s.arg(RosterQueries::shownResults));
+        m_status->setText(SearchMessages::onlyFirst(RosterQueries::shownResults));
     else if (m_model->rowCount() == 0)
-        m_status->setText(u"没有找到收费员"_s);
+        m_status->setText(SearchMessages::nothingFound);
     else
-        m_status->setText(u"找到 %1 名收费员"_s.arg(m_model->rowCount()));
+        m_status->setText(SearchMessages::found(m_model->rowCount()));
     m_lastStatus = m_status->text();
 }
 

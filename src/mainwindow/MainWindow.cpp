@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/MainWindowMessages.h"
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorStore.h"
 #include "collectors/CollectorWindow.h"
@@ -171,7 +172,7 @@ void MainWindow::openSearchWindow()
     DbError error;
     CollectorStore store(Database::shared());
     if (store.checkSpecialRight(session.DeptCode, session.PostCode, &allDepartments, &error) != ReadOutcome::Complete) {
-        reportError(error);
+        FormReport::reportError(error);
         return;
     }
     if (!m_queries)
@@ -224,7 +225,7 @@ void MainWindow::signOut()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The question comes first: No leaves every form open, with its input.
-    if (!messageBoxes().askWithInformationIcon(MessageTitles::program, u"确认要退出系统吗？"_s)) {
+    if (!messageBoxes().askWithInformationIcon(MessageTitles::program, MainWindowMessages::confirmExit)) {
         event->ignore();
         return;
     }

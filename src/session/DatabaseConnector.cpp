@@ -1,5 +1,6 @@
 #include "session/DatabaseConnector.h"
 
+#include "session/ConnectorMessages.h"
 #include "db/Database.h"
 #include "session/DbSettings.h"
 #include "session/MessageBoxes.h"
@@ -18,7 +19,7 @@ bool OpenDatabase()
     DbError error;
     if (Database::shared().open(DbConnectString(), &error))
         return true;
-    messageBoxes().inform(u"信息文本"_s, u"错误信息："_s + elideForMessage(error.description));
+    messageBoxes().inform(ConnectorMessages::errorTitle, ConnectorMessages::error(error));
     return false;
 }
 
@@ -27,6 +28,6 @@ bool LoadDbSettingsAndConnect(const QString &handOffConnection)
     DbConnectString() = handOffConnection.isEmpty() ? signInConnectionString() : handOffConnection;
     if (OpenDatabase())
         return true;
-    messageBoxes().inform(u"连接提示"_s, u"数据库连接失败!"_s);
+    messageBoxes().inform(ConnectorMessages::failedTitle, ConnectorMessages::failed);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "signin/LoginDialog.h"
 
+#include "signin/LoginMessages.h"
 #include "ui/BusyFeedback.h"
 #include "ui/Resources.h"
 #include "ui/Twips.h"
@@ -108,7 +109,7 @@ LoginDialog::LoginDialog(Mode mode, QWidget *parent)
     m_posts->installEventFilter(this);
     m_posts->hide();
 
-    m_choosePrompt = new QLabel(u"请您选择要登录的岗位"_s, this);
+    m_choosePrompt = new QLabel(LoginMessages::choosePost, this);
     m_choosePrompt->setObjectName(u"Label2"_s);
     m_choosePrompt->setWordWrap(true);
     m_choosePrompt->setFont(uiFont(9));
@@ -192,10 +193,10 @@ void LoginDialog::runCredentialCheck()
     const CredentialOutcome outcome = checkCredentials(m_user->text(), m_password->text());
     switch (outcome.kind) {
     case Kind::EmptyUserName:
-        messageBoxes().inform(MessageTitles::program, u"用户名不能为空!"_s);
+        messageBoxes().inform(MessageTitles::program, LoginMessages::noUserName);
         return;
     case Kind::EmptyPassword:
-        messageBoxes().inform(MessageTitles::program, u"密码不能为空!"_s);
+        messageBoxes().inform(MessageTitles::program, LoginMessages::noPassword);
         return;
     case Kind::ConnectionFailed:
         endProgram();
@@ -205,10 +206,10 @@ void LoginDialog::runCredentialCheck()
         finishSignIn();
         return;
     case Kind::WrongCredentials:
-        messageBoxes().inform(MessageTitles::program, u"用户名或密码不正确,请重新输入!"_s);
+        messageBoxes().inform(MessageTitles::program, LoginMessages::wrongCredentials);
         return;
     case Kind::NoPost:
-        messageBoxes().inform(MessageTitles::program, u"对不起，您没有岗位，请选择系统管理员"_s,
+        messageBoxes().inform(MessageTitles::program, LoginMessages::noPost,
                               MessageBoxes::Icon::None);
         return;
     case Kind::Posts:

@@ -34,6 +34,12 @@ std::optional<bool> maleByIdNumber(const QString &idNumber);
 // the save asks first. Empty when they agree or either is missing.
 QString sexMismatchQuestion(const CollectorInput &input);
 
+// How long the editor's and the reset panel's texts may be, in characters.
+namespace EditorLimits {
+constexpr int idNumber = 18;
+constexpr int password = 30;
+} // namespace EditorLimits
+
 namespace EditorMessages {
 inline const QString nameRequired = QStringLiteral("收费员姓名是必填项！");
 inline const QString idLength = QStringLiteral("二代身份证号码长度必须是18位！");

@@ -7,7 +7,7 @@
 #include <QString>
 
 // The collector form's own message texts, in one place (the editor's are in
-// EditorRules.h). Values from the database are cut to a sensible length.
+// EditorCheck.h). Values from the database are cut to a sensible length.
 namespace FormMessages {
 
 inline const QString chooseOffice = QStringLiteral("请选择管理处！");

@@ -1,4 +1,4 @@
-#include "collectors/EditorRules.h"
+#include "collectors/EditorCheck.h"
 
 #include "collectors/IdCardCheck.h"
 #include "session/TrimBlanks.h"

@@ -1,4 +1,4 @@
-#include "collectors/EditorRules.h"
+#include "collectors/EditorCheck.h"
 #include "IdCardOracle.h"
 
 #include <QTest>
@@ -13,7 +13,7 @@ using IdCardOracle::checkCharFor;
 using IdCardOracle::withCheck;
 using IdCardOracle::withWrongCheck;
 
-class TestEditorRules : public QObject
+class TestEditorCheck : public QObject
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ private slots:
     void checksInOrder();
 };
 
-void TestEditorRules::checksInOrder_data()
+void TestEditorCheck::checksInOrder_data()
 {
     QTest::addColumn<QString>("chosenOffice"); // null: no office chosen
     QTest::addColumn<QString>("name");
@@ -99,7 +99,7 @@ void TestEditorRules::checksInOrder_data()
         << u""_s << u"张三"_s << QString() << true << u""_s << 0 << QString() << F::None;
 }
 
-void TestEditorRules::checksInOrder()
+void TestEditorCheck::checksInOrder()
 {
     QFETCH(QString, chosenOffice);
     QFETCH(QString, name);
@@ -123,5 +123,5 @@ void TestEditorRules::checksInOrder()
     }
 }
 
-QTEST_GUILESS_MAIN(TestEditorRules)
-#include "tst_editorrules.moc"
+QTEST_GUILESS_MAIN(TestEditorCheck)
+#include "tst_editorcheck.moc"
