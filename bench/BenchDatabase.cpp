@@ -1,6 +1,7 @@
 #include "BenchDatabase.h"
 
 #include "SqlScript.h"
+#include "TestDatabase.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -26,7 +27,7 @@ void runAll(const QString &path, const QString &script)
 void BenchDatabase::create(const QString &path, bool largeOffice)
 {
     QFile::remove(path);
-    QFile schema(QStringLiteral(PARQUELL_SOURCE_DIR "/db/schema.sql"));
+    QFile schema(sourcePath(u"db/schema.sql"_s));
     if (!schema.open(QIODevice::ReadOnly))
         qFatal("cannot read db/schema.sql");
     runAll(path, QString::fromUtf8(schema.readAll()));

@@ -275,6 +275,9 @@ private:
     QString dbRow(int id, const QString &columns) const;
     // The Idle enablement: no panel, grid and choices usable, "新增" enabled.
     void verifyIdleWithAddEnabled() const;
+    // 新增's caption and whether it, the grid, and the department box with the
+    // office list (the choices) are enabled.
+    void expectControls(const QString &addCaption, bool add, bool gridEnabled, bool choices) const;
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
@@ -400,11 +403,16 @@ void TestCollectorForm::verifyIdleWithAddEnabled() const
 {
     QVERIFY(editorPanel()->isHidden());
     QVERIFY(resetPanel()->isHidden());
-    QCOMPARE(addButton()->text(), u"新增"_s);
-    QVERIFY(addButton()->isEnabled());
-    QVERIFY(grid()->isEnabled());
-    QVERIFY(combo()->isEnabled());
-    QVERIFY(offices()->isEnabled());
+    expectControls(u"新增"_s, true, true, true);
+}
+
+void TestCollectorForm::expectControls(const QString &addCaption, bool add, bool gridEnabled, bool choices) const
+{
+    QCOMPARE(addButton()->text(), addCaption);
+    QCOMPARE(addButton()->isEnabled(), add);
+    QCOMPARE(grid()->isEnabled(), gridEnabled);
+    QCOMPARE(combo()->isEnabled(), choices);
+    QCOMPARE(offices()->isEnabled(), choices);
 }
 
 // ---------------------------------------------------------------- load
@@ -629,11 +637,7 @@ void TestCollectorForm::officeWithoutCollectorsOpensAddEditor()
     QVERIFY(editorPanel()->isVisible());
     QCOMPARE(w<QLabel>(u"Label2(0)"_s)->text(), u"新增POS机收费员"_s);
     QCOMPARE(text1(0)->text(), u"<保存时自动生成>"_s);
-    QCOMPARE(addButton()->text(), u"取消新增"_s);
-    QVERIFY(addButton()->isEnabled());
-    QVERIFY(!grid()->isEnabled());
-    QVERIFY(combo()->isEnabled());
-    QVERIFY(offices()->isEnabled());
+    expectControls(u"取消新增"_s, true, false, true);
     // The panel sits in the middle of the form.
     QVERIFY(qAbs(editorPanel()->geometry().center().x() - m_current->rect().center().x()) <= 1);
     QVERIFY(qAbs(editorPanel()->geometry().center().y() - m_current->rect().center().y()) <= 1);
@@ -835,11 +839,7 @@ void TestCollectorForm::resetCellOpensResetPanel()
     QVERIFY(text2(2)->isReadOnly());
     QVERIFY(!text2(3)->isReadOnly());
     QCOMPARE(text2(3)->maxLength(), 30);
-    QVERIFY(!grid()->isEnabled());
-    QVERIFY(!addButton()->isEnabled());
-    QCOMPARE(addButton()->text(), u"新增"_s);
-    QVERIFY(!combo()->isEnabled());
-    QVERIFY(!offices()->isEnabled());
+    expectControls(u"新增"_s, false, false, false);
     QVERIFY(qAbs(resetPanel()->geometry().center().x() - m_current->rect().center().x()) <= 1);
     QVERIFY(qAbs(resetPanel()->geometry().center().y() - m_current->rect().center().y()) <= 1);
 }
@@ -947,11 +947,7 @@ void TestCollectorForm::doubleClickOpensEditor()
         QCOMPARE(text1(i)->text(), fields.at(i));
     QCOMPARE(w<QRadioButton>(u"Option1"_s)->isChecked(), sex == u"男"_s);
     QCOMPARE(w<QRadioButton>(u"Option2"_s)->isChecked(), sex == u"女"_s);
-    QCOMPARE(addButton()->text(), u"新增"_s);
-    QVERIFY(!addButton()->isEnabled());
-    QVERIFY(!grid()->isEnabled());
-    QVERIFY(!combo()->isEnabled());
-    QVERIFY(!offices()->isEnabled());
+    expectControls(u"新增"_s, false, false, false);
 }
 
 void TestCollectorForm::editSaveChangesOnlyThatRow()
@@ -1024,11 +1020,7 @@ void TestCollectorForm::addModeClearsFieldsButKeepsSex()
     QCOMPARE(text1(2)->text(), QString());
     QCOMPARE(text1(3)->text(), QString());
     QVERIFY(w<QRadioButton>(u"Option2"_s)->isChecked());
-    QCOMPARE(addButton()->text(), u"取消新增"_s);
-    QVERIFY(addButton()->isEnabled());
-    QVERIFY(!grid()->isEnabled());
-    QVERIFY(combo()->isEnabled());
-    QVERIFY(offices()->isEnabled());
+    expectControls(u"取消新增"_s, true, false, true);
 }
 
 void TestCollectorForm::saveValidation_data()

@@ -15,3 +15,24 @@ QVariant CollectorInput::sexValue() const
         return QVariant(QMetaType::fromType<QString>());
     return male ? u"M"_s : u"F"_s;
 }
+
+QDateTime momentFromDatabase(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.metaType() == QMetaType::fromType<QDateTime>())
+        return value.toDateTime();
+    if (value.metaType() == QMetaType::fromType<QDate>())
+        return value.toDate().startOfDay();
+    QString text = value.toString().trimmed();
+    // SQLite files hold "yyyy-MM-ddTHH:mm:ss", sometimes with a blank for the T.
+    if (text.size() > 10 && text.at(10) == u' ')
+        text[10] = u'T';
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid()) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            moment = day.startOfDay();
+    }
+    return moment;
+}

@@ -42,3 +42,7 @@ struct CollectorInput
     // What 性别 gets: "M", "F", or NULL when no sex was chosen.
     QVariant sexValue() const;
 };
+
+// A 终止日期 as either engine hands it back: a date-time (SQL Server) or the
+// stored text (SQLite). Invalid for NULL or a text that is not a date-time.
+QDateTime momentFromDatabase(const QVariant &value);

@@ -2,7 +2,6 @@
 
 #include "db/AccountNumbers.h"
 #include "collectors/FormMessages.h"
-#include "collectors/RosterQueries.h"
 #include "session/TrimBlanks.h"
 
 #include <QVariant>

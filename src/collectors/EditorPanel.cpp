@@ -3,6 +3,8 @@
 #include "collectors/EditorCheck.h"
 
 #include <QButtonGroup>
+#include "ui/Twips.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,39 +31,40 @@ QLineEdit *field(const QString &name, const QString &accessible, const QRect &ge
 EditorPanel::EditorPanel(QWidget *parent)
     : PanelFrame(u"Picture1"_s, u":/images/editor_background.png"_s, u"Image1"_s, parent)
 {
-    m_title = addLabel(u"Label2(0)"_s, addTitle, QRect(14, 5, 300, 22));
+    m_title = addLabel(u"Label2(0)"_s, addTitle, twipsRect(210, 75, 4500, 330));
     m_title->setStyleSheet(u"color: white; font-weight: bold;"_s);
     // In the title band, right of the title and left of the close image.
-    m_office = addLabel(u"LabelOffice"_s, QString(), QRect(140, 5, width() - 140 - 36, 22));
+    m_office = addLabel(u"LabelOffice"_s, QString(), twipsRect(2100, 75, widthTwips() - 2100 - 540, 330));
     m_office->setTextFormat(Qt::PlainText);
     m_office->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_office->setStyleSheet(u"color: white;"_s);
     m_office->setAccessibleName(u"新增到"_s);
 
-    const int labelX = 40, fieldX = 112, fieldW = 200, rowH = 24;
-    addLabel(u"Label2(1)"_s, u"账号"_s, QRect(labelX, 48, 64, rowH));
-    m_account = field(u"Text1(0)"_s, u"账号"_s, QRect(fieldX, 48, fieldW, rowH), this);
+    // Twips, as the form is laid out.
+    const int labelX = 600, fieldX = 1680, fieldW = 3000, rowH = 360;
+    addLabel(u"Label2(1)"_s, u"账号"_s, twipsRect(labelX, 720, 960, rowH));
+    m_account = field(u"Text1(0)"_s, u"账号"_s, twipsRect(fieldX, 720, fieldW, rowH), this);
     m_account->setReadOnly(true);
     m_account->setFocusPolicy(Qt::ClickFocus);
     m_account->setStyleSheet(u"QLineEdit { color: rgb(128, 128, 128); }"_s);
 
-    addLabel(u"Label2(2)"_s, u"姓名"_s, QRect(labelX, 84, 64, rowH));
-    m_name = field(u"Text1(1)"_s, u"姓名"_s, QRect(fieldX, 84, fieldW, rowH), this);
-    auto *required = addLabel(u"Label2(3)"_s, u"(必填项)"_s, QRect(fieldX + fieldW + 6, 84, 70, rowH));
+    addLabel(u"Label2(2)"_s, u"姓名"_s, twipsRect(labelX, 1260, 960, rowH));
+    m_name = field(u"Text1(1)"_s, u"姓名"_s, twipsRect(fieldX, 1260, fieldW, rowH), this);
+    auto *required = addLabel(u"Label2(3)"_s, u"(必填项)"_s, twipsRect(fieldX + fieldW + 90, 1260, 1050, rowH));
     required->setStyleSheet(u"color: rgb(192, 0, 0);"_s);
 
-    addLabel(u"Label2(4)"_s, u"身份证"_s, QRect(labelX, 120, 64, rowH));
-    m_idNumber = field(u"Text1(2)"_s, u"身份证"_s, QRect(fieldX, 120, fieldW, rowH), this);
+    addLabel(u"Label2(4)"_s, u"身份证"_s, twipsRect(labelX, 1800, 960, rowH));
+    m_idNumber = field(u"Text1(2)"_s, u"身份证"_s, twipsRect(fieldX, 1800, fieldW, rowH), this);
     m_idNumber->setMaxLength(idNumberLimit);
     keepWholeCharacters(m_idNumber);
 
-    addLabel(u"Label2(5)"_s, u"性别"_s, QRect(labelX, 156, 64, rowH));
+    addLabel(u"Label2(5)"_s, u"性别"_s, twipsRect(labelX, 2340, 960, rowH));
     m_male = new QRadioButton(u"男"_s, this);
     m_male->setObjectName(u"Option1"_s);
-    m_male->setGeometry(fieldX, 156, 60, rowH);
+    m_male->setGeometry(twipsRect(fieldX, 2340, 900, rowH));
     m_female = new QRadioButton(u"女"_s, this);
     m_female->setObjectName(u"Option2"_s);
-    m_female->setGeometry(fieldX + 70, 156, 60, rowH);
+    m_female->setGeometry(twipsRect(fieldX + 1050, 2340, 900, rowH));
     m_sex = new QButtonGroup(this);
     m_sex->addButton(m_male);
     m_sex->addButton(m_female);
@@ -75,17 +78,17 @@ EditorPanel::EditorPanel(QWidget *parent)
             m_lastMale = false;
     });
 
-    addLabel(u"Label2(6)"_s, u"口令"_s, QRect(labelX, 192, 64, rowH));
-    m_password = field(u"Text1(3)"_s, u"口令"_s, QRect(fieldX, 192, fieldW, rowH), this);
+    addLabel(u"Label2(6)"_s, u"口令"_s, twipsRect(labelX, 2880, 960, rowH));
+    m_password = field(u"Text1(3)"_s, u"口令"_s, twipsRect(fieldX, 2880, fieldW, rowH), this);
     m_password->setMaxLength(passwordLimit);
     keepWholeCharacters(m_password);
 
     m_save = new QPushButton(u"保存"_s, this);
     m_save->setObjectName(u"Command2"_s);
-    m_save->setGeometry(fieldX, 236, 88, 28);
+    m_save->setGeometry(twipsRect(fieldX, 3540, 1320, 420));
     m_close = new QPushButton(u"关闭"_s, this);
     m_close->setObjectName(u"Command3"_s);
-    m_close->setGeometry(fieldX + 112, 236, 88, 28);
+    m_close->setGeometry(twipsRect(fieldX + 1680, 3540, 1320, 420));
 
     setTabOrder(m_name, m_idNumber);
     setTabOrder(m_idNumber, m_male);

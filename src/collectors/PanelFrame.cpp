@@ -1,5 +1,7 @@
 #include "collectors/PanelFrame.h"
 
+#include "ui/Twips.h"
+
 #include <QButtonGroup>
 #include <QRadioButton>
 
@@ -19,7 +21,10 @@ PanelFrame::PanelFrame(const QString &objectName, const QString &background, con
     , m_background(background)
 {
     setObjectName(objectName);
-    setFixedSize(m_background.isNull() ? QSize(388, 281) : m_background.size());
+    // Laid out in twips like the form: the background's pixels are its size
+    // at 96 dpi, and it is drawn to the size the screen gives that.
+    m_sizeTwips = (m_background.isNull() ? QSize(388, 281) : m_background.size()) * 15;
+    setFixedSize(twipsRect(0, 0, m_sizeTwips.width(), m_sizeTwips.height()).size());
     setAutoFillBackground(false);
 
     m_close = new QLabel(this);
@@ -28,7 +33,8 @@ PanelFrame::PanelFrame(const QString &objectName, const QString &background, con
     m_close->setToolTip(u"关闭"_s);
     m_close->setPixmap(QPixmap(u":/images/close.png"_s));
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setGeometry(width() - 26, 7, 16, 16);
+    m_close->setGeometry(twipsRect(m_sizeTwips.width() - 390, 105, 240, 240));
+    m_close->setScaledContents(true);
     m_close->installEventFilter(this);
 }
 
@@ -38,7 +44,7 @@ void PanelFrame::paintEvent(QPaintEvent *)
     if (m_background.isNull())
         painter.fillRect(rect(), palette().window());
     else
-        painter.drawPixmap(0, 0, m_background);
+        painter.drawPixmap(rect(), m_background);
 }
 
 bool PanelFrame::eventFilter(QObject *watched, QEvent *event)

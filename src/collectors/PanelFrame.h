@@ -34,10 +34,14 @@ protected:
     // such a box drops the half character instead of keeping it.
     static void keepWholeCharacters(QLineEdit *edit);
 
-    // Helpers for the panels' rows of label + field.
+    // Helpers for the panels' rows of label + field (geometry in pixels, as
+    // twipsRect() gives it).
     QLabel *addLabel(const QString &name, const QString &caption, const QRect &geometry);
+    // The panel's width in twips, for placing what hangs off its right edge.
+    int widthTwips() const { return m_sizeTwips.width(); }
 
 private:
     QPixmap m_background;
+    QSize m_sizeTwips;
     QLabel *m_close = nullptr;
 };

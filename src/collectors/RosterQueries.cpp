@@ -47,27 +47,6 @@ RosterQueries::RosterQueries(Database &database)
 {
 }
 
-QDateTime momentFromDatabase(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    if (value.metaType() == QMetaType::fromType<QDateTime>())
-        return value.toDateTime();
-    if (value.metaType() == QMetaType::fromType<QDate>())
-        return value.toDate().startOfDay();
-    QString text = value.toString().trimmed();
-    // SQLite files hold "yyyy-MM-ddTHH:mm:ss", sometimes with a blank for the T.
-    if (text.size() > 10 && text.at(10) == u' ')
-        text[10] = u'T';
-    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid()) {
-        const QDate day = QDate::fromString(text, Qt::ISODate);
-        if (day.isValid())
-            moment = day.startOfDay();
-    }
-    return moment;
-}
-
 ReadOutcome RosterQueries::search(const QString &text, bool allDepartments, const QString &ownDeptCode, int limit,
                                   QList<RosterHit> *rows, bool *moreExist, DbError *error)
 {

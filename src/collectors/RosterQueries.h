@@ -103,10 +103,6 @@ private:
     Database &m_db;
 };
 
-// A 终止日期 as either engine hands it back: a date-time (SQL Server) or the
-// stored text (SQLite). Invalid for NULL or a text that is not a date-time.
-QDateTime momentFromDatabase(const QVariant &value);
-
 // "已终止：yyyy-MM-dd HH:mm，操作员 name".
 QString terminationText(const QDateTime &when, const QString &byWhom);
 

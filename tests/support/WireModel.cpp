@@ -1,5 +1,7 @@
 #include "WireModel.h"
 
+#include "TestDatabase.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -8,20 +10,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QString sourceFile(const QString &relative)
-{
-    return QStringLiteral(PARQUELL_SOURCE_DIR) + u'/' + relative;
-}
-} // namespace
-
 WireModel::WireModel(const QString &sqliteFile, const QStringList &options)
 {
-    m_arguments = QStringList{sourceFile(u"tests/tdsmodel/tds_model.py"_s),
+    m_arguments = QStringList{sourcePath(u"tests/tdsmodel/tds_model.py"_s),
                               u"--db"_s,
                               sqliteFile,
                               u"--types"_s,
-                              sourceFile(u"db/schema-sqlserver.sql"_s),
+                              sourcePath(u"db/schema-sqlserver.sql"_s),
                               u"--port-file"_s,
                               m_dir.filePath(u"port"_s),
                               u"--log"_s,
