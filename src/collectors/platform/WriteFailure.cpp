@@ -1,5 +1,7 @@
 #include "collectors/platform/WriteFailure.h"
 
+#include <QtGlobal>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
