@@ -44,19 +44,23 @@ void BenchDatabase::create(const QString &path, bool largeOffice)
                  u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES\n"
                  u"  ('0103', 'A001', '甲', 'M'), ('0103', 'A002', '乙', 'F'), ('0103', 'A003', '丙', 'M');\n"_s);
     if (largeOffice) {
-        runAll(path, u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)\n"
-                           u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人)\n"
-                           u"SELECT '0102', printf('%05d', i), '收费员' || i, '11010519491231002X',\n"
-                 u"  CASE WHEN i % 2 = 0 THEN 'M' ELSE 'F' END, printf('%06d', i),\n"
-                 u"  CASE WHEN i % 7 = 0 THEN '2025-01-01T08:00:00' END, CASE WHEN i % 7 = 0 THEN '张伟' END FROM n;\n"_s);
+        runAll(
+            path,
+            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)\n"
+            u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令, 终止日期, 终止人)\n"
+            u"SELECT '0102', printf('%05d', i), '收费员' || i, '11010519491231002X',\n"
+            u"  CASE WHEN i % 2 = 0 THEN 'M' ELSE 'F' END, printf('%06d', i),\n"
+            u"  CASE WHEN i % 7 = 0 THEN '2025-01-01T08:00:00' END, CASE WHEN i % 7 = 0 THEN '张伟' END FROM n;\n"_s);
     }
 }
 
 void BenchDatabase::takeAccounts(const QString &path, int keepFree)
 {
-    runAll(path, u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-                 u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) SELECT '9999', printf('%04d', i), 'x', 'M' FROM n;\n"_s
-                     .arg(9999 - keepFree));
+    runAll(
+        path,
+        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
+        u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) SELECT '9999', printf('%04d', i), 'x', 'M' FROM n;\n"_s
+            .arg(9999 - keepFree));
 }
 
 void BenchDatabase::clearCollectors(const QString &path)

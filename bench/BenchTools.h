@@ -21,8 +21,8 @@ bool openDatabase(const QString &path);
 // with the middle half of them as its spread.
 struct Comparison
 {
-    double ratio = 0;        // a / b
-    double aMs = 0, bMs = 0; // median time of one call of each side
+    double ratio = 0;         // a / b
+    double aMs = 0, bMs = 0;  // median time of one call of each side
     double low = 0, high = 0; // first and third quartile of the samples' ratios
     QString text(const QString &aName, const QString &bName) const;
 };

@@ -1,9 +1,9 @@
 // Measures what each user action costs against its floor, on generated SQLite
 // databases. Prints one line per figure, "name: value (goal)", then a summary.
 // Ratios are taken within one run, since absolute times vary between machines.
-#include "DatabaseTestAccess.h"
 #include "BenchDatabase.h"
 #include "BenchTools.h"
+#include "DatabaseTestAccess.h"
 #include "WireModel.h"
 
 #include <QTest>
@@ -11,15 +11,15 @@
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorGrid.h"
 #include "collectors/CollectorGridModel.h"
-#include "signin/CredentialCheck.h"
-#include "db/Database.h"
-#include "db/AccountNumbers.h"
 #include "collectors/EditorPanel.h"
 #include "collectors/ImportReader.h"
 #include "collectors/ImportRoster.h"
-#include "session/MessageBoxes.h"
 #include "collectors/ResetPanel.h"
+#include "db/AccountNumbers.h"
+#include "db/Database.h"
+#include "session/MessageBoxes.h"
 #include "session/Session.h"
+#include "signin/CredentialCheck.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -41,7 +41,6 @@ namespace {
 using BenchTools::median;
 using BenchTools::openDatabase;
 using BenchTools::timeMs;
-
 
 // Answers every question with Yes and remembers the last notice.
 class YesMessageBoxes final : public MessageBoxes
@@ -147,8 +146,10 @@ void gridTenThousand(const QString &path)
     if (open.form.gridModel()->rowCount() != 10000)
         std::fprintf(stderr, "grid holds %d rows\n", open.form.gridModel()->rowCount());
     const double ratio = median(listing) / median(bare);
-    report(u"grid_10k_ratio"_s, u"%1 (listing %2 ms, bare query %3 ms)"_s.arg(ratio, 0, 'f', 2)
-                                    .arg(median(listing), 0, 'f', 1).arg(median(bare), 0, 'f', 1),
+    report(u"grid_10k_ratio"_s,
+           u"%1 (listing %2 ms, bare query %3 ms)"_s.arg(ratio, 0, 'f', 2)
+               .arg(median(listing), 0, 'f', 1)
+               .arg(median(bare), 0, 'f', 1),
            u"≤ 3"_s, ratio <= 3.0);
     Q_UNUSED(path);
 }
@@ -198,8 +199,7 @@ void saveNearFull(const QString &dir, YesMessageBoxes &boxes)
     const BenchTools::Comparison c = BenchTools::compare(nearFullAdd, emptyAdd, 9);
     report(u"save_near_full_statements"_s, QString::number(statements), u"≤ 4"_s, statements <= 4);
     const double ratio = c.ratio;
-    report(u"save_near_full_ratio"_s, c.text(u"near full"_s, u"empty"_s),
-           u"≤ 2"_s, ratio <= 2.0);
+    report(u"save_near_full_ratio"_s, c.text(u"near full"_s, u"empty"_s), u"≤ 2"_s, ratio <= 2.0);
 
     BenchDatabase::clearCollectors(path);
     BenchDatabase::takeAccounts(path, 0);
@@ -415,9 +415,9 @@ void startupRatio(const QString &dir)
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     env.insert(u"PARQUELL_QUIT_AFTER_SHOW"_s, u"1"_s);
     env.insert(u"PARQUELL_CONNECTION"_s, u"Provider=SQLite;Data Source="_s + path);
-    const BenchTools::Comparison c =
-        BenchTools::compare([&] { return runProcessMs(binDir + u"/parquell"_s, {}, env); },
-                            [&] { return runProcessMs(binDir + u"/parquell-bench-bare"_s, {}, env); }, 11, 200);
+    const BenchTools::Comparison c
+        = BenchTools::compare([&] { return runProcessMs(binDir + u"/parquell"_s, {}, env); },
+                              [&] { return runProcessMs(binDir + u"/parquell-bench-bare"_s, {}, env); }, 11, 200);
     report(u"startup_ratio"_s, c.text(u"program"_s, u"bare window"_s), u"≤ 1.5"_s, c.ratio <= 1.5);
 }
 
@@ -458,8 +458,10 @@ void memoryTenThousand(const QString &dir)
     const long baseline = numbers.value(0).toLong();
     const long peak = numbers.value(1).toLong();
     const double mb = (peak - baseline) / 1024.0;
-    report(u"memory_10k"_s, u"%1 MB (peak %2 MB, empty office %3 MB)"_s.arg(mb, 0, 'f', 1)
-                                .arg(peak / 1024.0, 0, 'f', 1).arg(baseline / 1024.0, 0, 'f', 1),
+    report(u"memory_10k"_s,
+           u"%1 MB (peak %2 MB, empty office %3 MB)"_s.arg(mb, 0, 'f', 1)
+               .arg(peak / 1024.0, 0, 'f', 1)
+               .arg(baseline / 1024.0, 0, 'f', 1),
            u"≤ 20 MB"_s, baseline > 0 && mb <= 20.0);
 }
 

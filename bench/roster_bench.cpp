@@ -2,9 +2,9 @@
 // databases: a search over 9,999 collectors, and exporting an office of
 // 10,000 collectors to CSV, each against the bare query that reads the same
 // rows. Prints "name: value (goal)" lines; exits 1 when a goal is missed.
-#include "DatabaseTestAccess.h"
 #include "BenchDatabase.h"
 #include "BenchTools.h"
+#include "DatabaseTestAccess.h"
 
 #include "collectors/RosterExport.h"
 #include "collectors/RosterPrint.h"
@@ -27,7 +27,6 @@ using BenchTools::median;
 using BenchTools::openDatabase;
 using BenchTools::timeMs;
 
-
 bool allMet = true;
 
 void report(const QString &name, double ratio, double actionMs, double bareMs, const QString &action, double goal)
@@ -35,7 +34,9 @@ void report(const QString &name, double ratio, double actionMs, double bareMs, c
     const bool met = ratio <= goal;
     allMet = allMet && met;
     std::printf("%s: %s (≤ %s)\n", qPrintable(name),
-                qPrintable(u"%1 (%2 %3 ms, bare query %4 ms)"_s.arg(ratio, 0, 'f', 2).arg(action).arg(actionMs, 0, 'f', 1)
+                qPrintable(u"%1 (%2 %3 ms, bare query %4 ms)"_s.arg(ratio, 0, 'f', 2)
+                               .arg(action)
+                               .arg(actionMs, 0, 'f', 1)
                                .arg(bareMs, 0, 'f', 1)),
                 qPrintable(QString::number(goal)));
     std::fflush(stdout);
@@ -85,15 +86,15 @@ void searchRatio(const QString &dir)
     // numbers: the whole table is scanned and 200 rows come back.
     const QString text = u"12"_s;
     const QString pattern = SqlDialect::escapeLike(text);
-    const QString sql =
-        u"Select o.对应部门代号, d.职能部门名称, o.GYD_DH, o.Gyd_name, c.ID, c.登录账号, c.姓名, c.身份证, c.性别,"
-        u" c.终止日期, c.终止人"
-        u" From 临停收费员 c"
-        u" Inner Join 设置管理处 o On o.GYD_DH = c.管理处"
-        u" Left Join 职能部门new d On d.职能部门编号 = o.对应部门代号"
-        u" Where (c.登录账号 Like ? Escape '!' Or c.姓名 Like ? Escape '!' Or c.身份证 Like ? Escape '!')"
-        u" Order By Case When c.终止日期 Is Not Null Then 1 End, length(rtrim(o.对应部门代号)), o.对应部门代号,"
-        u" length(rtrim(o.GYD_DH)), o.GYD_DH, c.登录账号, c.ID Limit ?"_s;
+    const QString sql
+        = u"Select o.对应部门代号, d.职能部门名称, o.GYD_DH, o.Gyd_name, c.ID, c.登录账号, c.姓名, c.身份证, c.性别,"
+          u" c.终止日期, c.终止人"
+          u" From 临停收费员 c"
+          u" Inner Join 设置管理处 o On o.GYD_DH = c.管理处"
+          u" Left Join 职能部门new d On d.职能部门编号 = o.对应部门代号"
+          u" Where (c.登录账号 Like ? Escape '!' Or c.姓名 Like ? Escape '!' Or c.身份证 Like ? Escape '!')"
+          u" Order By Case When c.终止日期 Is Not Null Then 1 End, length(rtrim(o.对应部门代号)), o.对应部门代号,"
+          u" length(rtrim(o.GYD_DH)), o.GYD_DH, c.登录账号, c.ID Limit ?"_s;
     const QVariantList values{pattern + u'%', u'%' + pattern + u'%', u'%' + pattern + u'%',
                               RosterQueries::shownResults + 1};
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake clang libclang-rt-14-dev
+    build-essential cmake clang clang-format libclang-rt-14-dev git
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc
     libsqlite3-dev sqlite3 libxlsxwriter-dev libminizip-dev pkg-config python3-openpyxl
     tdsodbc unixodbc unixodbc-dev python3 openssl

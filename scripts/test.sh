@@ -43,6 +43,8 @@ export QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai
 
 echo "== Layers: no folder of src/ includes one above it"
 python3 scripts/check-layers.py
+echo "== Format: every C++ file as .clang-format lays it out"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 echo "== Tests"
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_WERROR=ON >/dev/null

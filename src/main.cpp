@@ -48,9 +48,8 @@ int runCommandLineTask(int argc, char *argv[], const QStringList &arguments)
     parser.setApplicationDescription(u"Parquell：临停收费员管理"_s);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption check(u"check-database"_s,
-                                   u"检查数据库能否供本程序使用（只读，不写入任何内容）。"
-                                   u"不给连接字符串时，使用程序自己的连接设置。"_s);
+    const QCommandLineOption check(u"check-database"_s, u"检查数据库能否供本程序使用（只读，不写入任何内容）。"
+                                                        u"不给连接字符串时，使用程序自己的连接设置。"_s);
     parser.addOption(check);
     parser.addPositionalArgument(u"连接字符串"_s, u"要检查的连接字符串（可选，仅用于 --check-database）"_s,
                                  u"[连接字符串]"_s);

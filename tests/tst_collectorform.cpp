@@ -90,7 +90,8 @@ INSERT INTO 临停收费员 (ID, 管理处, 登录账号, 姓名, 身份证, 性
   VALUES (5, '0201', '0005', '孙八', NULL, 'M', 'x', NULL, NULL);
 )"_s;
 
-const QString specialRight = u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '01', 'P01');"_s;
+const QString specialRight
+    = u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '01', 'P01');"_s;
 
 const QString notApplied = u"操作未生效：该收费员已被其他用户修改或删除，请刷新后重试！"_s;
 
@@ -122,8 +123,7 @@ QStringList comboTexts(const QComboBox *combo)
     return out;
 }
 
-template <class T>
-T *find(const QObject *parent, const QString &name)
+template <class T> T *find(const QObject *parent, const QString &name)
 {
     T *child = parent->findChild<T *>(name);
     if (!child)
@@ -247,11 +247,7 @@ private:
     bool openForm(const QString &extraFixture = {});
     QTemporaryDir m_config;
 
-    template <class T>
-    T *w(const QString &name) const
-    {
-        return find<T>(m_current, name);
-    }
+    template <class T> T *w(const QString &name) const { return find<T>(m_current, name); }
     QComboBox *combo() const { return w<QComboBox>(u"Combo1"_s); }
     QListWidget *offices() const { return w<QListWidget>(u"List1"_s); }
     CollectorGrid *grid() const { return w<CollectorGrid>(u"MSFlexGrid1"_s); }
@@ -699,12 +695,12 @@ void TestCollectorForm::statusCellClick_data()
     QTest::newRow("terminate, yes") << 0 << true << u"周操作"_s << QString()
                                     << QStringList{askTerminate, tell(u"终止收费人员成功！"_s)} << u"恢复"_s
                                     << u"周操作"_s;
-    QTest::newRow("terminate, no") << 0 << false << u"周操作"_s << QString() << QStringList{askTerminate}
-                                   << u"终止"_s << u"<kept>"_s;
+    QTest::newRow("terminate, no") << 0 << false << u"周操作"_s << QString() << QStringList{askTerminate} << u"终止"_s
+                                   << u"<kept>"_s;
     // The super user has no name: an empty text is written, not NULL.
-    QTest::newRow("terminate by the super user") << 0 << true << QString() << QString()
-                                                 << QStringList{askTerminate, tell(u"终止收费人员成功！"_s)}
-                                                 << u"恢复"_s << QString();
+    QTest::newRow("terminate by the super user")
+        << 0 << true << QString() << QString() << QStringList{askTerminate, tell(u"终止收费人员成功！"_s)} << u"恢复"_s
+        << QString();
     QTest::newRow("restore, yes") << 1 << true << u"周操作"_s << QString()
                                   << QStringList{askRestore, tell(u"恢复收费人员成功！"_s)} << u"终止"_s << u"<null>"_s;
     QTest::newRow("restore, no") << 1 << false << u"周操作"_s << QString() << QStringList{askRestore} << u"恢复"_s
@@ -718,8 +714,7 @@ void TestCollectorForm::statusCellClick_data()
         << 1 << true << u"周操作"_s << u"UPDATE 临停收费员 SET 终止日期 = NULL, 终止人 = NULL WHERE ID = 2;"_s
         << QStringList{askRestore, tell(notApplied)} << u"恢复"_s << u"<kept>"_s;
     QTest::newRow("deleted behind the grid") << 0 << true << u"周操作"_s << u"DELETE FROM 临停收费员 WHERE ID = 1;"_s
-                                             << QStringList{askTerminate, tell(notApplied)} << u"终止"_s
-                                             << u"<kept>"_s;
+                                             << QStringList{askTerminate, tell(notApplied)} << u"终止"_s << u"<kept>"_s;
 }
 
 void TestCollectorForm::statusCellClick()
@@ -777,8 +772,7 @@ void TestCollectorForm::clickHighlightsRowFromIndexToPassword_data()
     QTest::newRow("identity number") << 0 << 3 << QStringList();
     QTest::newRow("sex") << 3 << 4 << QStringList();
     QTest::newRow("password") << 2 << 5 << QStringList();
-    QTest::newRow("terminate, answered no")
-        << 2 << 6 << QStringList{ask(u"您确定要终止【赵六】的POS机收费资格吗？"_s)};
+    QTest::newRow("terminate, answered no") << 2 << 6 << QStringList{ask(u"您确定要终止【赵六】的POS机收费资格吗？"_s)};
     QTest::newRow("reset of a terminated collector")
         << 1 << 7 << QStringList{tell(u"账号【0002 李四】已被终止，无需重置口令！"_s)};
 }
@@ -858,10 +852,10 @@ void TestCollectorForm::resetPassword_data()
     const QString done = tell(u"口令重置成功！"_s);
     QTest::newRow("surrounding blanks are trimmed")
         << u"  ab  "_s << true << QString() << QStringList{question, done} << u"ab"_s << u"ab"_s << false;
-    QTest::newRow("blank stores NULL") << QString() << true << QString() << QStringList{question, done}
-                                       << u"<null>"_s << QString() << false;
-    QTest::newRow("blanks only store NULL") << u"   "_s << true << QString() << QStringList{question, done}
-                                            << u"<null>"_s << QString() << false;
+    QTest::newRow("blank stores NULL") << QString() << true << QString() << QStringList{question, done} << u"<null>"_s
+                                       << QString() << false;
+    QTest::newRow("blanks only store NULL")
+        << u"   "_s << true << QString() << QStringList{question, done} << u"<null>"_s << QString() << false;
     QTest::newRow("no keeps the panel") << u"new"_s << false << QString() << QStringList{question} << u"pw1"_s
                                         << u"pw1"_s << true;
     QTest::newRow("deleted behind the grid")
@@ -1033,8 +1027,8 @@ void TestCollectorForm::saveValidation_data()
     QTest::newRow("blank name") << u"   "_s << u"12345"_s << u"收费员姓名是必填项！"_s << u"Text1(1)"_s;
     QTest::newRow("17-character identity number")
         << u"新人"_s << u"11010519491231002"_s << u"二代身份证号码长度必须是18位！"_s << u"Text1(2)"_s;
-    QTest::newRow("wrong check character") << u"新人"_s << u"110105194912310021"_s
-                                           << u"身份证号码输入有误！尾数检验码不正确！"_s << u"Text1(2)"_s;
+    QTest::newRow("wrong check character")
+        << u"新人"_s << u"110105194912310021"_s << u"身份证号码输入有误！尾数检验码不正确！"_s << u"Text1(2)"_s;
     // Without an office there is no save: see departmentChoiceForgetsTheListedOffice.
 }
 
@@ -1102,8 +1096,8 @@ void TestCollectorForm::addSavesNewCollectorAsLastRow()
     const QString account = columns.at(2);
     QVERIFY2(QRegularExpression(u"^\\d{4}$"_s).match(account).hasMatch() && account != u"0000"_s, qPrintable(account));
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM 临停收费员 WHERE 登录账号 = '"_s + account + u'\'').toInt(), 1);
-    QCOMPARE(columns.mid(1, 1) + columns.mid(3),
-             (QStringList{u"0101"_s, u" 新人 "_s, u"32010619851115201X"_s, u"F"_s, u"pw9"_s, u"<null>"_s, u"<null>"_s}));
+    QCOMPARE(columns.mid(1, 1) + columns.mid(3), (QStringList{u"0101"_s, u" 新人 "_s, u"32010619851115201X"_s, u"F"_s,
+                                                              u"pw9"_s, u"<null>"_s, u"<null>"_s}));
 
     // The new collector is the last row, current and highlighted.
     QStringList expected = office0101Rows;
@@ -1148,8 +1142,9 @@ void TestCollectorForm::failedWriteReportsErrorAndChangesNothing()
     QFETCH(int, questions);
 
     // The table refuses every write.
-    QVERIFY(openForm(u"CREATE TRIGGER 拒绝修改 BEFORE UPDATE ON 临停收费员 BEGIN SELECT RAISE(ABORT, '只读'); END;\n"
-                     u"CREATE TRIGGER 拒绝新增 BEFORE INSERT ON 临停收费员 BEGIN SELECT RAISE(ABORT, '只读'); END;\n"_s));
+    QVERIFY(
+        openForm(u"CREATE TRIGGER 拒绝修改 BEFORE UPDATE ON 临停收费员 BEGIN SELECT RAISE(ABORT, '只读'); END;\n"
+                 u"CREATE TRIGGER 拒绝新增 BEFORE INSERT ON 临停收费员 BEGIN SELECT RAISE(ABORT, '只读'); END;\n"_s));
     chooseDepartment(0);
     clickOffice(0);
     const QStringList before = m_db->snapshot();
@@ -1183,7 +1178,8 @@ void TestCollectorForm::failedWriteReportsErrorAndChangesNothing()
     const ScriptedMessageBoxes::Shown &error = m_boxes->shown.last();
     QCOMPARE(error.title, u"系统提示"_s);
     QCOMPARE(error.icon, MessageBoxes::Icon::Information);
-    QVERIFY2(QRegularExpression(u"^错误号: -?\\d+ 错误描述: .*只读"_s).match(error.text).hasMatch(), qPrintable(error.text));
+    QVERIFY2(QRegularExpression(u"^错误号: -?\\d+ 错误描述: .*只读"_s).match(error.text).hasMatch(),
+             qPrintable(error.text));
     QCOMPARE(m_db->snapshot(), before);
     QCOMPARE(gridRows(), office0101Rows);
     if (openPanel)
@@ -1366,7 +1362,8 @@ void TestCollectorForm::panelsAnswerEnterAndEsc_data()
     QTest::newRow("editor, Esc closes") << Panel::Edit << int(Qt::Key_Escape) << QStringList{} << false;
     QTest::newRow("reset, Enter asks and resets")
         << Panel::Reset << int(Qt::Key_Return)
-        << QStringList{u"ask/question [系统提示] 您确定要重置口令吗？ -> yes"_s, u"tell/information [系统提示] 口令重置成功！"_s}
+        << QStringList{u"ask/question [系统提示] 您确定要重置口令吗？ -> yes"_s,
+                       u"tell/information [系统提示] 口令重置成功！"_s}
         << true;
     QTest::newRow("reset, Esc closes") << Panel::Reset << int(Qt::Key_Escape) << QStringList{} << false;
 }

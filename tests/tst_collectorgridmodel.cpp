@@ -2,11 +2,11 @@
 // real database, cleared, a row terminated and restored, a password set.
 // Every change must keep the model consistent for any view, a reload must
 // reset it exactly once and a cell change must name just that cell.
+#include "TestChecks.h"
+#include "TestDatabase.h"
 #include "collectors/CollectorGridModel.h"
 #include "collectors/CollectorStore.h"
 #include "db/Database.h"
-#include "TestChecks.h"
-#include "TestDatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -179,7 +179,8 @@ void TestCollectorGridModel::terminatedRowIsGreyAndSaysWhy()
         const QColor colour = cell.data(Qt::ForegroundRole).value<QBrush>().color();
         const bool action = column == CollectorGridModel::StatusAction || column == CollectorGridModel::ResetAction;
         QCOMPARE(colour, action ? QColor(0, 0, 255) : QColor(128, 128, 128));
-        QVERIFY2(cell.data(Qt::ToolTipRole).toString().endsWith(note), qPrintable(cell.data(Qt::ToolTipRole).toString()));
+        QVERIFY2(cell.data(Qt::ToolTipRole).toString().endsWith(note),
+                 qPrintable(cell.data(Qt::ToolTipRole).toString()));
     }
     // A long name shows whole in its tooltip; an active row has no note.
     const int active = terminatedRow == 0 ? 1 : 0;
@@ -193,14 +194,15 @@ void TestCollectorGridModel::sortByHeading_data()
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QStringList>("accounts"); // top to bottom
 
-    QTest::newRow("not sorted") << int(CollectorGridModel::Account) << 0 << QStringList{u"0003"_s, u"0001"_s, u"0002"_s};
+    QTest::newRow("not sorted") << int(CollectorGridModel::Account) << 0
+                                << QStringList{u"0003"_s, u"0001"_s, u"0002"_s};
     QTest::newRow("account") << int(CollectorGridModel::Account) << 1 << QStringList{u"0001"_s, u"0002"_s, u"0003"_s};
     QTest::newRow("account, reversed") << int(CollectorGridModel::Account) << 2
                                        << QStringList{u"0003"_s, u"0002"_s, u"0001"_s};
     // Pinyin order: 李 (li) before 王 (wang) before 张 (zhang).
     QTest::newRow("name") << int(CollectorGridModel::Name) << 1 << QStringList{u"0002"_s, u"0003"_s, u"0001"_s};
-    QTest::newRow("the index column does not sort") << int(CollectorGridModel::Index) << 1
-                                                    << QStringList{u"0003"_s, u"0001"_s, u"0002"_s};
+    QTest::newRow("the index column does not sort")
+        << int(CollectorGridModel::Index) << 1 << QStringList{u"0003"_s, u"0001"_s, u"0002"_s};
 }
 
 void TestCollectorGridModel::sortByHeading()
@@ -269,10 +271,10 @@ void TestCollectorGridModel::passwordChangesItsCell()
     QCOMPARE(m_model->data(cell).toString(), password);
     QCOMPARE(m_model->collector(row).passwordIsNull, null);
     QCOMPARE(resets.size(), 0);
-    QCOMPARE((QStringList{m_model->cellText(0, CollectorGridModel::Name),
-                          m_model->cellText(1, CollectorGridModel::Name),
-                          m_model->cellText(2, CollectorGridModel::Name)}),
-             namesBefore);
+    QCOMPARE(
+        (QStringList{m_model->cellText(0, CollectorGridModel::Name), m_model->cellText(1, CollectorGridModel::Name),
+                     m_model->cellText(2, CollectorGridModel::Name)}),
+        namesBefore);
 }
 
 QTEST_GUILESS_MAIN(TestCollectorGridModel)

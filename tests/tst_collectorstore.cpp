@@ -1,8 +1,8 @@
-#include "collectors/CollectorStore.h"
-#include "db/Database.h"
-#include "db/AccountNumbers.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
+#include "collectors/CollectorStore.h"
+#include "db/AccountNumbers.h"
+#include "db/Database.h"
 
 #include <QHash>
 #include <QProcess>
@@ -80,19 +80,20 @@ Collector rowById(qint64 id, const QString &accountIfMissing = QString())
     Collector row;
     row.id = id;
     row.account = accountIfMissing;
-    Database::shared().read(u"Select 管理处 From 临停收费员 Where ID = ?"_s, {id},
-                            [&](const SqlRow &stored) {
-                                CollectorStore store(Database::shared());
-                                QList<Collector> rows;
-                                DbError error;
-                                store.loadCollectors(stored.text(0), true, &rows, &error);
-                                for (const Collector &candidate : std::as_const(rows)) {
-                                    if (candidate.id == id)
-                                        row = candidate;
-                                }
-                                return false;
-                            },
-                            nullptr);
+    Database::shared().read(
+        u"Select 管理处 From 临停收费员 Where ID = ?"_s, {id},
+        [&](const SqlRow &stored) {
+            CollectorStore store(Database::shared());
+            QList<Collector> rows;
+            DbError error;
+            store.loadCollectors(stored.text(0), true, &rows, &error);
+            for (const Collector &candidate : std::as_const(rows)) {
+                if (candidate.id == id)
+                    row = candidate;
+            }
+            return false;
+        },
+        nullptr);
     return row;
 }
 
@@ -135,7 +136,18 @@ public:
     enum class Action { Terminate, Restore, Reset, Edit };
     Q_ENUM(Action)
     // The store call made after a table is dropped.
-    enum class Call { SpecialRight, Departments, Offices, Collectors, Terminate, Restore, Reset, Add, Edit, PickAccount };
+    enum class Call {
+        SpecialRight,
+        Departments,
+        Offices,
+        Collectors,
+        Terminate,
+        Restore,
+        Reset,
+        Add,
+        Edit,
+        PickAccount
+    };
     Q_ENUM(Call)
 
 private slots:
@@ -227,8 +239,8 @@ INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('
     // empty texts, and a row with NULL codes does not count.
     QTest::newRow("empty codes, NULL row only") << common << QString() << QString() << false;
     QTest::newRow("empty codes find empty-code row")
-        << common + u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '', '');"_s
-        << QString() << QString() << true;
+        << common + u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '', '');"_s << QString()
+        << QString() << true;
     QTest::newRow("empty department code, own post")
         << common + u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '', '0310');"_s
         << QString() << u"0310"_s << true;
@@ -274,8 +286,7 @@ void TestCollectorStore::departments_data()
     QTest::newRow("own department terminated") << false << u"0300"_s << QStringList{};
     QTest::newRow("own department, parent link terminated") << false << u"0400"_s << QStringList{};
     QTest::newRow("own department unknown") << false << u"0999"_s << QStringList{};
-    QTest::newRow("empty own code finds the empty-code department")
-        << false << QString() << QStringList{u" 无代号"_s};
+    QTest::newRow("empty own code finds the empty-code department") << false << QString() << QStringList{u" 无代号"_s};
 }
 
 void TestCollectorStore::departments()
@@ -345,7 +356,6 @@ INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('2', 
 
 void TestCollectorStore::collectorsInDatabaseOrderOrById()
 {
-
     const QStringList databaseOrder = m_db->rows(u"SELECT ID FROM 临停收费员 WHERE 管理处 = '010201'"_s);
     QCOMPARE(databaseOrder, (QStringList{u"30"_s, u"10"_s, u"20"_s, u"25"_s})); // the fixture's premise
 
@@ -369,7 +379,6 @@ void TestCollectorStore::collectorsInDatabaseOrderOrById()
 
 void TestCollectorStore::collectorFieldsMapped()
 {
-
     QList<Collector> rows;
     DbError error;
     QVERIFY_STORE(m_store->loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
@@ -434,9 +443,8 @@ void TestCollectorStore::terminateWritesMomentAndName_data()
     QTest::newRow("never-set name stores empty text") << QString() << local << QString() << u"2024-01-02T03:04:05"_s;
     QTest::newRow("empty name stores empty text") << u""_s << local << QString() << u"2024-01-02T03:04:05"_s;
     QTest::newRow("quote in name") << u"' or '1'='1"_s << local << u"' or '1'='1"_s << u"2024-01-02T03:04:05"_s;
-    QTest::newRow("comment and semicolon in name")
-        << u"x'; DROP TABLE 临停收费员; --"_s << local << u"x'; DROP TABLE 临停收费员; --"_s
-        << u"2024-01-02T03:04:05"_s;
+    QTest::newRow("comment and semicolon in name") << u"x'; DROP TABLE 临停收费员; --"_s << local
+                                                   << u"x'; DROP TABLE 临停收费员; --"_s << u"2024-01-02T03:04:05"_s;
 }
 
 void TestCollectorStore::terminateWritesMomentAndName()
@@ -451,8 +459,7 @@ void TestCollectorStore::terminateWritesMomentAndName()
     DbError error;
     QVERIFY_STORE(m_store->terminate(rowById(30), byWhom, when, &error) == WriteOutcome::Written, error);
     QVERIFY(!error.isSet);
-    QCOMPARE(rowOf(*m_db, 30),
-             u"010201|0427|张三|11010519491231002X|M|pw1|"_s + storedMoment + u'|' + storedName);
+    QCOMPARE(rowOf(*m_db, 30), u"010201|0427|张三|11010519491231002X|M|pw1|"_s + storedMoment + u'|' + storedName);
     QCOMPARE(m_db->scalar(u"SELECT 终止人 IS NULL FROM 临停收费员 WHERE ID = 30"_s).toInt(), 0);
     QCOMPARE(withoutCollector(m_db->snapshot(), 30), withoutCollector(before, 30));
 }
@@ -462,7 +469,8 @@ void TestCollectorStore::terminateLeavesTerminatedCollectorAlone()
     const QStringList before = m_db->snapshot();
 
     DbError error;
-    QCOMPARE(m_store->terminate(rowById(10), u"新人"_s, QDateTime::currentDateTime(), &error), WriteOutcome::NotWritten);
+    QCOMPARE(m_store->terminate(rowById(10), u"新人"_s, QDateTime::currentDateTime(), &error),
+             WriteOutcome::NotWritten);
     QVERIFY(!error.isSet);
     QCOMPARE(rowOf(*m_db, 10), u"010201|0815|李四|<null>|F|<null>|2023-05-06T07:08:09|王五"_s);
     QCOMPARE(m_db->snapshot(), before);
@@ -511,10 +519,9 @@ void TestCollectorStore::resetPassword_data()
     QTest::newRow("quote") << u"' or '1'='1"_s << u"' or '1'='1"_s << u"' or '1'='1"_s;
     QTest::newRow("comment") << u"--"_s << u"--"_s << u"--"_s;
     QTest::newRow("semicolon") << u";"_s << u";"_s << u";"_s;
-    QTest::newRow("Chinese, 30 characters")
-        << u"口令口令口令口令口令口令口令口令口令口令口令口令口令口令口令"_s
-        << u"口令口令口令口令口令口令口令口令口令口令口令口令口令口令口令"_s
-        << u"口令口令口令口令口令口令口令口令口令口令口令口令口令口令口令"_s;
+    QTest::newRow("Chinese, 30 characters") << u"口令口令口令口令口令口令口令口令口令口令口令口令口令口令口令"_s
+                                            << u"口令口令口令口令口令口令口令口令口令口令口令口令口令口令口令"_s
+                                            << u"口令口令口令口令口令口令口令口令口令口令口令口令口令口令口令"_s;
 }
 
 void TestCollectorStore::resetPassword()
@@ -604,10 +611,12 @@ void TestCollectorStore::writesOnlyTheRowAsItWasRead_data()
     QTest::newRow("edit after a rename elsewhere")
         << qint64(30) << u"UPDATE 临停收费员 SET 姓名 = '张三丰' WHERE ID = 30"_s << Action::Edit << false;
     QTest::newRow("edit after an identity number was set elsewhere (NULL before)")
-        << qint64(10) << u"UPDATE 临停收费员 SET 身份证 = '11010519491231002X' WHERE ID = 10"_s << Action::Edit << false;
+        << qint64(10) << u"UPDATE 临停收费员 SET 身份证 = '11010519491231002X' WHERE ID = 10"_s << Action::Edit
+        << false;
     QTest::newRow("edit after the sex was cleared elsewhere")
         << qint64(30) << u"UPDATE 临停收费员 SET 性别 = NULL WHERE ID = 30"_s << Action::Edit << false;
-    QTest::newRow("edit, NULL identity number and password equal NULL") << qint64(10) << QString() << Action::Edit << true;
+    QTest::newRow("edit, NULL identity number and password equal NULL")
+        << qint64(10) << QString() << Action::Edit << true;
     QTest::newRow("edit, account NULL equals NULL") << qint64(50) << QString() << Action::Edit << true;
     QTest::newRow("edit, empty texts are not NULL") << qint64(20) << QString() << Action::Edit << true;
     QTest::newRow("reset, unchanged meanwhile") << qint64(30) << QString() << Action::Reset << true;
@@ -615,9 +624,11 @@ void TestCollectorStore::writesOnlyTheRowAsItWasRead_data()
         << qint64(30) << u"UPDATE 临停收费员 SET 登录口令 = 'fromB' WHERE ID = 30"_s << Action::Reset << false;
     QTest::newRow("reset, NULL password shown") << qint64(50) << QString() << Action::Reset << true;
     QTest::newRow("reset of an ID given to someone else") << qint64(30) << activeAgain << Action::Reset << false;
-    QTest::newRow("terminate of an ID given to someone else") << qint64(30) << activeAgain << Action::Terminate << false;
+    QTest::newRow("terminate of an ID given to someone else")
+        << qint64(30) << activeAgain << Action::Terminate << false;
     QTest::newRow("terminate, account NULL") << qint64(50) << QString() << Action::Terminate << true;
-    QTest::newRow("restore of an ID given to someone else") << qint64(10) << terminatedAgain << Action::Restore << false;
+    QTest::newRow("restore of an ID given to someone else")
+        << qint64(10) << terminatedAgain << Action::Restore << false;
     QTest::newRow("edit of an ID given to someone else") << qint64(30) << activeAgain << Action::Edit << false;
 }
 
@@ -1033,8 +1044,7 @@ void TestCollectorStore::takenAccountsText_data()
     QTest::newRow("as SQLite joins them") << u"0001,0427,9999"_s << QList<int>{1, 427, 9999};
     QTest::newRow("as the XML path joins them, leading comma") << u",0815,1234"_s << QList<int>{815, 1234};
     QTest::newRow("blanks around an account do not count") << u",0007 , 0008,  0009  "_s << QList<int>{7, 8, 9};
-    QTest::newRow("not accounts: ignored")
-        << u"0000,10000,12a4,123,,  ,abcd,０１２３,0042"_s << QList<int>{42};
+    QTest::newRow("not accounts: ignored") << u"0000,10000,12a4,123,,  ,abcd,０１２３,0042"_s << QList<int>{42};
     QTest::newRow("a tab is no blank") << u"\t0005,0006"_s << QList<int>{6};
 }
 

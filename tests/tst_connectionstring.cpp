@@ -78,11 +78,10 @@ void TestConnectionString::forms_data()
     QTest::newRow("the suite's string")
         << u"Provider=SQLOLEDB.1;Password=pw;Persist Security Info=False;User ID=app;Initial Catalog='data01';Data Source='srv01'"_s
         << expect(sql, u"srv01"_s, {}, {}, u"data01"_s, u"app"_s, u"pw"_s);
-    QTest::newRow("keys in any case")
-        << u"PROVIDER=sqloledb;DATA SOURCE=srv;INITIAL CATALOG=db;USER ID=u;PASSWORD=p"_s
-        << expect(sql, u"srv"_s, {}, {}, u"db"_s, u"u"_s, u"p"_s);
-    QTest::newRow("Server, Database, UID, PWD")
-        << u"Provider=SQLNCLI11;Server=srv;Database=db;UID=u;PWD=p"_s << expect(sql, u"srv"_s, {}, {}, u"db"_s, u"u"_s, u"p"_s);
+    QTest::newRow("keys in any case") << u"PROVIDER=sqloledb;DATA SOURCE=srv;INITIAL CATALOG=db;USER ID=u;PASSWORD=p"_s
+                                      << expect(sql, u"srv"_s, {}, {}, u"db"_s, u"u"_s, u"p"_s);
+    QTest::newRow("Server, Database, UID, PWD") << u"Provider=SQLNCLI11;Server=srv;Database=db;UID=u;PWD=p"_s
+                                                << expect(sql, u"srv"_s, {}, {}, u"db"_s, u"u"_s, u"p"_s);
     QTest::newRow("Address") << u"Provider=MSOLEDBSQL;Address=srv;Database=db;UID=u;PWD=p"_s
                              << expect(sql, u"srv"_s, {}, {}, u"db"_s, u"u"_s, u"p"_s);
     QTest::newRow("Addr") << u"Provider=MSOLEDBSQL;Addr=srv;Database=db;UID=u;PWD=p"_s
@@ -117,8 +116,9 @@ void TestConnectionString::forms_data()
         << QStringList(); // refused here: see windowsSignIn
     QTest::newRow("Connect Timeout") << u"Provider=SQLOLEDB;Data Source=srv;User ID=u;Password=p;Connect Timeout=15"_s
                                      << expect(sql, u"srv"_s, {}, {}, {}, u"u"_s, u"p"_s, false, 15);
-    QTest::newRow("Connection Timeout") << u"Provider=SQLOLEDB;Data Source=srv;User ID=u;Password=p;Connection Timeout=7"_s
-                                        << expect(sql, u"srv"_s, {}, {}, {}, u"u"_s, u"p"_s, false, 7);
+    QTest::newRow("Connection Timeout")
+        << u"Provider=SQLOLEDB;Data Source=srv;User ID=u;Password=p;Connection Timeout=7"_s
+        << expect(sql, u"srv"_s, {}, {}, {}, u"u"_s, u"p"_s, false, 7);
     QTest::newRow("nonsense time-out is not given")
         << u"Provider=SQLOLEDB;Data Source=srv;User ID=u;Password=p;Connect Timeout=soon"_s
         << expect(sql, u"srv"_s, {}, {}, {}, u"u"_s, u"p"_s, false, 0);
@@ -166,8 +166,8 @@ void TestConnectionString::providers()
 {
     QFETCH(QString, provider);
     QFETCH(bool, sqlServer);
-    const ConnectionTarget target =
-        ConnectionTarget::parse(u"Provider="_s + provider + u";Data Source=srv;User ID=u;Password=p"_s, false);
+    const ConnectionTarget target
+        = ConnectionTarget::parse(u"Provider="_s + provider + u";Data Source=srv;User ID=u;Password=p"_s, false);
     QCOMPARE(target.kind == Kind::SqlServer, sqlServer);
     if (!sqlServer) {
         QCOMPARE(target.kind, Kind::Unsupported);
@@ -205,8 +205,8 @@ void TestConnectionString::windowsSignIn()
     for (const QString &text : {u"Provider=SQLOLEDB;Trusted_Connection=no;Data Source=s;User ID=u;Password=p"_s,
                                 u"Provider=SQLOLEDB;Trusted_Connection=;Data Source=s;User ID=u;Password=p"_s})
         QVERIFY(!ConnectionTarget::parse(text, false).integratedSecurity);
-    const ConnectionTarget plain =
-        ConnectionTarget::parse(u"Provider=SQLOLEDB;Integrated Security=False;Data Source=s;User ID=u;Password=p"_s, false);
+    const ConnectionTarget plain = ConnectionTarget::parse(
+        u"Provider=SQLOLEDB;Integrated Security=False;Data Source=s;User ID=u;Password=p"_s, false);
     QCOMPARE(plain.kind, Kind::SqlServer);
     QVERIFY(!plain.integratedSecurity);
     QCOMPARE(plain.user, u"u"_s);
@@ -218,7 +218,8 @@ void TestConnectionString::odbcStrings_data()
     QTest::addColumn<OdbcDriver>("driver");
     QTest::addColumn<QString>("odbc");
 
-    const OdbcDriver freeTds = driver(u"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"_s, OdbcDriver::Family::FreeTds, false, false);
+    const OdbcDriver freeTds
+        = driver(u"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"_s, OdbcDriver::Family::FreeTds, false, false);
     const OdbcDriver linux18 = driver(u"/opt/microsoft/msodbcsql18/lib64/libmsodbcsql-18.3.so.2.1"_s,
                                       OdbcDriver::Family::Microsoft, true, false);
     const OdbcDriver windows17 = driver(u"ODBC Driver 17 for SQL Server"_s, OdbcDriver::Family::Microsoft, false, true);
@@ -232,29 +233,33 @@ void TestConnectionString::odbcStrings_data()
                                   << u"DRIVER={"_s + freeTds.name + u"};SERVER={srv}"_s + tds;
     QTest::newRow("FreeTDS host,port") << login + u"srv,1444"_s << freeTds
                                        << u"DRIVER={"_s + freeTds.name + u"};SERVER={srv};PORT={1444}"_s + tds;
-    QTest::newRow("FreeTDS tcp:host,port") << login + u"tcp:srv,1444"_s << freeTds
-                                           << u"DRIVER={"_s + freeTds.name + u"};SERVER={srv};PORT={1444}"_s + tds;
+    QTest::newRow("FreeTDS tcp:host,port")
+        << login + u"tcp:srv,1444"_s << freeTds << u"DRIVER={"_s + freeTds.name + u"};SERVER={srv};PORT={1444}"_s + tds;
     QTest::newRow("FreeTDS host\\instance") << login + u"srv\\SQLEXPRESS"_s << freeTds
                                             << u"DRIVER={"_s + freeTds.name + u"};SERVER={srv\\SQLEXPRESS}"_s + tds;
     QTest::newRow("FreeTDS (local)") << login + u"(local)"_s << freeTds
                                      << u"DRIVER={"_s + freeTds.name + u"};SERVER={127.0.0.1}"_s + tds;
     QTest::newRow("FreeTDS .\\instance") << login + u".\\SQLEXPRESS"_s << freeTds
                                          << u"DRIVER={"_s + freeTds.name + u"};SERVER={127.0.0.1\\SQLEXPRESS}"_s + tds;
-    QTest::newRow("FreeTDS localhost,port") << login + u"LocalHost,1433"_s << freeTds
-                                            << u"DRIVER={"_s + freeTds.name + u"};SERVER={127.0.0.1};PORT={1433}"_s + tds;
+    QTest::newRow("FreeTDS localhost,port")
+        << login + u"LocalHost,1433"_s << freeTds
+        << u"DRIVER={"_s + freeTds.name + u"};SERVER={127.0.0.1};PORT={1433}"_s + tds;
     QTest::newRow("FreeTDS braces in values")
         << u"Provider=SQLOLEDB;User ID=u};Password='p;}x';Initial Catalog=db;Data Source=srv"_s << freeTds
-        << u"DRIVER={"_s + freeTds.name + u"};SERVER={srv};DATABASE={db};UID={u}};PWD={p;}x};TDS_Version=7.4;ClientCharset=UTF-8;Language="_s;
-    QTest::newRow("Linux driver 18 host,port") << login + u"srv,1444"_s << linux18
-                                               << u"DRIVER={"_s + linux18.name + u"};SERVER={tcp:srv,1444}"_s + ms + trust;
-    QTest::newRow("Linux driver 18 (local)") << login + u"(local)"_s << linux18
-                                             << u"DRIVER={"_s + linux18.name + u"};SERVER={127.0.0.1}"_s + ms + trust;
-    QTest::newRow("Linux driver 18 instance") << login + u"srv\\INST"_s << linux18
-                                              << u"DRIVER={"_s + linux18.name + u"};SERVER={srv\\INST}"_s + ms + trust;
-    QTest::newRow("Windows driver 17 keeps (local)") << login + u"(local)\\SQLEXPRESS"_s << windows17
-                                                     << u"DRIVER={ODBC Driver 17 for SQL Server};SERVER={(local)\\SQLEXPRESS}"_s + ms;
+        << u"DRIVER={"_s + freeTds.name
+               + u"};SERVER={srv};DATABASE={db};UID={u}};PWD={p;}x};TDS_Version=7.4;ClientCharset=UTF-8;Language="_s;
+    QTest::newRow("Linux driver 18 host,port")
+        << login + u"srv,1444"_s << linux18 << u"DRIVER={"_s + linux18.name + u"};SERVER={tcp:srv,1444}"_s + ms + trust;
+    QTest::newRow("Linux driver 18 (local)")
+        << login + u"(local)"_s << linux18 << u"DRIVER={"_s + linux18.name + u"};SERVER={127.0.0.1}"_s + ms + trust;
+    QTest::newRow("Linux driver 18 instance")
+        << login + u"srv\\INST"_s << linux18 << u"DRIVER={"_s + linux18.name + u"};SERVER={srv\\INST}"_s + ms + trust;
+    QTest::newRow("Windows driver 17 keeps (local)")
+        << login + u"(local)\\SQLEXPRESS"_s << windows17
+        << u"DRIVER={ODBC Driver 17 for SQL Server};SERVER={(local)\\SQLEXPRESS}"_s + ms;
     QTest::newRow("Windows driver 18 trusts the certificate")
-        << login + u"srv,1433"_s << windows18 << u"DRIVER={ODBC Driver 18 for SQL Server};SERVER={tcp:srv,1433}"_s + ms + trust;
+        << login + u"srv,1433"_s << windows18
+        << u"DRIVER={ODBC Driver 18 for SQL Server};SERVER={tcp:srv,1433}"_s + ms + trust;
 }
 
 void TestConnectionString::odbcStrings()
@@ -297,8 +302,8 @@ void TestConnectionString::manyPiecesWithoutValues()
 {
     // A megabyte of ';'-separated pieces with no '=' at all, then the pairs:
     // every piece is skipped without looking ahead for an '='.
-    const QString text = QString(1 << 19, u'a') + QStringLiteral(";b").repeated(1 << 18)
-                         + u";Provider=SQLite;Data Source=/tmp/x.db"_s;
+    const QString text
+        = QString(1 << 19, u'a') + QStringLiteral(";b").repeated(1 << 18) + u";Provider=SQLite;Data Source=/tmp/x.db"_s;
     const ConnectionTarget target = ConnectionTarget::parse(text, false);
     QCOMPARE(target.kind, Kind::SQLite);
     QCOMPARE(target.file, u"/tmp/x.db"_s);

@@ -147,16 +147,18 @@ void TestCredentials::outcomes_data()
     QTest::newRow("password in another case") << u"E01"_s << u"PW1"_s << u"WrongCredentials"_s << none << cleared;
     QTest::newRow("password with surrounding blanks")
         << u"E01"_s << u"  pw1  "_s << u"Posts"_s << QStringList{u"财务部 会计(主要)"_s} << cleared;
-    QTest::newRow("user name with a leading blank") << u" E01"_s << u"pw1"_s << u"WrongCredentials"_s << none << cleared;
+    QTest::newRow("user name with a leading blank")
+        << u" E01"_s << u"pw1"_s << u"WrongCredentials"_s << none << cleared;
 
     QTest::newRow("employee who has left") << u"E03"_s << u"pw3"_s << u"NoPost"_s << none << cleared;
     QTest::newRow("only posts that were left") << u"E04"_s << u"pw4"_s << u"NoPost"_s << none << cleared;
     QTest::newRow("one post") << u"E01"_s << u"pw1"_s << u"Posts"_s << QStringList{u"财务部 会计(主要)"_s} << cleared;
     QTest::newRow("two posts, the left one not listed")
-        << u"E02"_s << u"pw2"_s << u"Posts"_s
-        << QStringList{u"二管理处 收费员(兼职)"_s, u"一管理处 收费员(主要)"_s} << cleared;
+        << u"E02"_s << u"pw2"_s << u"Posts"_s << QStringList{u"二管理处 收费员(兼职)"_s, u"一管理处 收费员(主要)"_s}
+        << cleared;
 
-    QTest::newRow("super user") << u"zq"_s << u"morpleandivu3916"_s << u"SuperUser"_s << none << SessionValues::superUser();
+    QTest::newRow("super user") << u"zq"_s << u"morpleandivu3916"_s << u"SuperUser"_s << none
+                                << SessionValues::superUser();
     QTest::newRow("super user password with a blank")
         << u"zq"_s << u"morpleandivu3916 "_s << u"WrongCredentials"_s << none << cleared;
     QTest::newRow("super user name in another case")
@@ -171,18 +173,17 @@ void TestCredentials::outcomes_data()
         << u"O'Neil"_s << u"it's"_s << u"Posts"_s << QStringList{u"财务部 会计(主要)"_s} << cleared;
     QTest::newRow("quote trick as name and password")
         << u"' or '1'='1"_s << u"' or '1'='1"_s << u"WrongCredentials"_s << none << cleared;
-    QTest::newRow("quote trick as password") << u"E01"_s << u"' or '1'='1"_s << u"WrongCredentials"_s << none << cleared;
-    QTest::newRow("quote trick closing the name")
-        << u"E01' --"_s << u"x"_s << u"WrongCredentials"_s << none << cleared;
+    QTest::newRow("quote trick as password")
+        << u"E01"_s << u"' or '1'='1"_s << u"WrongCredentials"_s << none << cleared;
+    QTest::newRow("quote trick closing the name") << u"E01' --"_s << u"x"_s << u"WrongCredentials"_s << none << cleared;
 
     // A NULL that cannot become text stops the lookup; what was listed stays.
     // The main-post flag is needed for the item's text, so that post is not
     // listed; a NULL among the copied values stops after its item is listed.
-    QTest::newRow("NULL main-post flag")
-        << u"E05"_s << u"pw5"_s << u"Error"_s << QStringList{u"一管理处 收费员(主要)"_s} << cleared;
-    QTest::newRow("NULL copied column")
-        << u"E06"_s << u"pw6"_s << u"Error"_s
-        << QStringList{u"一管理处 收费员(兼职)"_s, u"财务部 出纳(主要)"_s} << cleared;
+    QTest::newRow("NULL main-post flag") << u"E05"_s << u"pw5"_s << u"Error"_s
+                                         << QStringList{u"一管理处 收费员(主要)"_s} << cleared;
+    QTest::newRow("NULL copied column") << u"E06"_s << u"pw6"_s << u"Error"_s
+                                        << QStringList{u"一管理处 收费员(兼职)"_s, u"财务部 出纳(主要)"_s} << cleared;
 }
 
 void TestCredentials::outcomes()
@@ -219,18 +220,18 @@ void TestCredentials::entriesCarryTheTenSessionValues()
     QCOMPARE(kindName(outcome.kind), u"Posts"_s);
     QCOMPARE(outcome.posts.size(), 2);
     QCOMPARE(outcome.posts.at(0).sessionValues,
-             (QStringList{u"E02"_s, u"李二"_s, u"D02"_s, u"二管理处"_s, u"P02"_s, u"收费员"_s, u"C1"_s,
-                          u"管理处类"_s, u"K2"_s, u"管理岗"_s}));
+             (QStringList{u"E02"_s, u"李二"_s, u"D02"_s, u"二管理处"_s, u"P02"_s, u"收费员"_s, u"C1"_s, u"管理处类"_s,
+                          u"K2"_s, u"管理岗"_s}));
     QCOMPARE(outcome.posts.at(1).sessionValues,
-             (QStringList{u"E02"_s, u"李二"_s, u"D01"_s, u"一管理处"_s, u"P01"_s, u"收费员"_s, u"C1"_s,
-                          u"管理处类"_s, u"K1"_s, u"收费岗"_s}));
+             (QStringList{u"E02"_s, u"李二"_s, u"D01"_s, u"一管理处"_s, u"P01"_s, u"收费员"_s, u"C1"_s, u"管理处类"_s,
+                          u"K1"_s, u"收费岗"_s}));
 
     // The first value is the user name exactly as typed.
     const CredentialOutcome apostrophe = checkCredentials(u"O'Neil"_s, u" it's"_s);
     QCOMPARE(apostrophe.posts.size(), 1);
     QCOMPARE(apostrophe.posts.at(0).sessionValues,
-             (QStringList{u"O'Neil"_s, u"欧尼"_s, u"D03"_s, u"财务部"_s, u"P03"_s, u"会计"_s, u"C2"_s,
-                          u"职能类"_s, u"K2"_s, u"管理岗"_s}));
+             (QStringList{u"O'Neil"_s, u"欧尼"_s, u"D03"_s, u"财务部"_s, u"P03"_s, u"会计"_s, u"C2"_s, u"职能类"_s,
+                          u"K2"_s, u"管理岗"_s}));
 }
 
 void TestCredentials::failedConnection()

@@ -1,9 +1,9 @@
 // parquell --check-database: what it reports on real SQLite databases built
 // from the suite's schema, that it writes nothing, and the program's exit codes.
-#include "db/DatabaseCheck.h"
-#include "db/SchemaUse.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
+#include "db/DatabaseCheck.h"
+#include "db/SchemaUse.h"
 #include "parquell_version.h"
 
 #include <QDateTime>
@@ -55,7 +55,8 @@ class OrdinaryUser
 class OrdinaryUser
 {
 public:
-    OrdinaryUser() : m_wasRoot(::geteuid() == 0)
+    OrdinaryUser()
+        : m_wasRoot(::geteuid() == 0)
     {
         if (m_wasRoot && ::seteuid(65534) != 0)
             qFatal("cannot act as an ordinary user");
@@ -145,7 +146,8 @@ void TestDatabaseCheck::goodDatabase()
     QCOMPARE(ok.filter(u"写入权限：可以新增和修改临停收费员"_s).size(), 1);
     // 0001 (twice), 0002 (terminated) and 9999: three of the 9,999; 0000,
     // 12345, abcd and NULL are not accounts.
-    QCOMPARE(ok.filter(QRegularExpression(u"^登录账号："_s)), QStringList{u"登录账号：共 9999 个（0001–9999），已占用 3 个，剩余 9996 个"_s});
+    QCOMPARE(ok.filter(QRegularExpression(u"^登录账号："_s)),
+             QStringList{u"登录账号：共 9999 个（0001–9999），已占用 3 个，剩余 9996 个"_s});
 }
 
 void TestDatabaseCheck::writesNothing()
@@ -285,13 +287,13 @@ void TestDatabaseCheck::program_data()
 
     QTest::newRow("--version") << QStringList{u"--version"_s} << false << 0
                                << u"parquell "_s + QStringLiteral(PARQUELL_VERSION_STRING);
-    QTest::newRow("--check-database good") << QStringList{u"--check-database"_s, u"<good>"_s} << false << 0
-                                           << u"结论：本程序可以使用这个数据库。"_s;
+    QTest::newRow("--check-database good")
+        << QStringList{u"--check-database"_s, u"<good>"_s} << false << 0 << u"结论：本程序可以使用这个数据库。"_s;
     QTest::newRow("--check-database missing column")
         << QStringList{u"--check-database"_s, u"<bad>"_s} << false << 1
         << u"结论：本程序不能使用这个数据库，原因：列 临停收费员.登录口令：缺少"_s;
-    QTest::newRow("--check-database from the environment") << QStringList{u"--check-database"_s} << true << 0
-                                                           << u"结论：本程序可以使用这个数据库。"_s;
+    QTest::newRow("--check-database from the environment")
+        << QStringList{u"--check-database"_s} << true << 0 << u"结论：本程序可以使用这个数据库。"_s;
     QTest::newRow("--check-database with no connection at all")
         << QStringList{u"--check-database"_s} << false << 1
         << u"结论：本程序不能使用这个数据库，原因：连接：未指定数据库服务器 (Data Source)；请设置 PARQUELL_CONNECTION"
@@ -344,14 +346,16 @@ void TestDatabaseCheck::handOffIsNeverAnOption()
 
     QFile cmdline(u"/proc/%1/cmdline"_s.arg(program.processId()));
     QByteArray shown;
-    const bool taken = QTest::qWaitFor([&] {
-        if (program.state() != QProcess::Running || !cmdline.open(QIODevice::ReadOnly))
-            return true;
-        shown = cmdline.readAll();
-        cmdline.close();
-        // Once the program runs (not the forked test), until it blanks the part.
-        return shown.contains(u"--version{}张伟"_s.toUtf8()) && !shown.contains("s3cr3t");
-    }, 60000);
+    const bool taken = QTest::qWaitFor(
+        [&] {
+            if (program.state() != QProcess::Running || !cmdline.open(QIODevice::ReadOnly))
+                return true;
+            shown = cmdline.readAll();
+            cmdline.close();
+            // Once the program runs (not the forked test), until it blanks the part.
+            return shown.contains(u"--version{}张伟"_s.toUtf8()) && !shown.contains("s3cr3t");
+        },
+        60000);
     const bool stillRunning = program.state() == QProcess::Running;
     program.kill();
     program.waitForFinished();
@@ -372,16 +376,16 @@ void TestDatabaseCheck::serverSettingsTheWritesRelyOn_data()
 
     QTest::newRow("driver") << QStringList() << Level::Ok << u"ODBC 驱动程序：/"_s;
     QTest::newRow("nocount off") << QStringList() << Level::Ok << u"NOCOUNT：会话默认 OFF"_s;
-    QTest::newRow("nocount on by default") << QStringList{u"--nocount-default"_s} << Level::Note
-                                           << u"NOCOUNT：服务器的会话默认 NOCOUNT ON"_s;
+    QTest::newRow("nocount on by default")
+        << QStringList{u"--nocount-default"_s} << Level::Note << u"NOCOUNT：服务器的会话默认 NOCOUNT ON"_s;
     QTest::newRow("account index") << QStringList() << Level::Ok << u"索引：临停收费员.登录账号 有索引"_s;
     QTest::newRow("no account index") << QStringList{u"--no-account-index"_s} << Level::Note
                                       << u"索引：临停收费员.登录账号 没有索引"_s;
-    QTest::newRow("read committed snapshot") << QStringList{u"--rcsi"_s} << Level::Note
-                                             << u"读已提交快照 (READ_COMMITTED_SNAPSHOT)：ON"_s;
+    QTest::newRow("read committed snapshot")
+        << QStringList{u"--rcsi"_s} << Level::Note << u"读已提交快照 (READ_COMMITTED_SNAPSHOT)：ON"_s;
     QTest::newRow("trigger") << QStringList{u"--trigger"_s} << Level::Note << u"触发器：临停收费员 上有触发器"_s;
-    QTest::newRow("written column collation") << QStringList() << Level::Ok
-                                              << u"排序规则：临停收费员.姓名 为 Chinese_PRC_CI_AS，代码页 936"_s;
+    QTest::newRow("written column collation")
+        << QStringList() << Level::Ok << u"排序规则：临停收费员.姓名 为 Chinese_PRC_CI_AS，代码页 936"_s;
     QTest::newRow("written column in another code page")
         << QStringList{u"--collation"_s, u"临停收费员.终止人=Latin1_General_CI_AS"_s} << Level::Note
         << u"排序规则：临停收费员.终止人 为 Latin1_General_CI_AS，代码页 1252"_s;
@@ -436,13 +440,15 @@ void TestDatabaseCheck::checkBlanksItsPassword()
     QVERIFY(program.waitForStarted());
     QFile cmdline(u"/proc/%1/cmdline"_s.arg(program.processId()));
     QByteArray shown;
-    const bool blanked = QTest::qWaitFor([&] {
-        if (program.state() != QProcess::Running || !cmdline.open(QIODevice::ReadOnly))
-            return true;
-        shown = cmdline.readAll();
-        cmdline.close();
-        return shown.contains("--check-database") && !shown.contains(WireModel::password.toUtf8());
-    }, 20000);
+    const bool blanked = QTest::qWaitFor(
+        [&] {
+            if (program.state() != QProcess::Running || !cmdline.open(QIODevice::ReadOnly))
+                return true;
+            shown = cmdline.readAll();
+            cmdline.close();
+            return shown.contains("--check-database") && !shown.contains(WireModel::password.toUtf8());
+        },
+        20000);
     program.kill();
     program.waitForFinished();
     QVERIFY(blanked);

@@ -1,5 +1,5 @@
-#include "collectors/EditorCheck.h"
 #include "IdCardOracle.h"
+#include "collectors/EditorCheck.h"
 
 #include <QTest>
 
@@ -53,26 +53,22 @@ void TestEditorCheck::checksInOrder_data()
     QTest::newRow("blank name") << office << u"    "_s << QString() << false << QString() << 0
                                 << EditorMessages::nameRequired << F::Name;
     // Only blanks count: a name of ideographic spaces is a name.
-    QTest::newRow("ideographic spaces are no blanks") << office << u"\u3000\u3000"_s << QString() << true
-                                                     << u"010201"_s << 0 << QString() << F::None;
+    QTest::newRow("ideographic spaces are no blanks")
+        << office << u"\u3000\u3000"_s << QString() << true << u"010201"_s << 0 << QString() << F::None;
     QTest::newRow("blank name before a bad identity number")
         << office << u"  "_s << u"123"_s << false << QString() << 0 << EditorMessages::nameRequired << F::Name;
 
-    QTest::newRow("17-character identity number")
-        << office << u"张三"_s << u"11010519491231002"_s << false << QString() << 0 << EditorMessages::idLength
-        << F::IdNumber;
-    QTest::newRow("19-character identity number")
-        << office << u"张三"_s << (validId + u'1') << false << QString() << 0 << EditorMessages::idLength
-        << F::IdNumber;
-    QTest::newRow("17 characters padded with blanks")
-        << office << u"张三"_s << u"  11010519491231002 "_s << false << QString() << 0
-        << EditorMessages::idLength << F::IdNumber;
+    QTest::newRow("17-character identity number") << office << u"张三"_s << u"11010519491231002"_s << false << QString()
+                                                  << 0 << EditorMessages::idLength << F::IdNumber;
+    QTest::newRow("19-character identity number") << office << u"张三"_s << (validId + u'1') << false << QString() << 0
+                                                  << EditorMessages::idLength << F::IdNumber;
+    QTest::newRow("17 characters padded with blanks") << office << u"张三"_s << u"  11010519491231002 "_s << false
+                                                      << QString() << 0 << EditorMessages::idLength << F::IdNumber;
     QTest::newRow("18 characters, wrong check character")
         << office << u"张三"_s << withWrongCheck(u"11010519491231002"_s) << false << QString() << 0
         << IdCardOracle::badCheckChar() << F::IdNumber;
-    QTest::newRow("18 characters, bad month")
-        << office << u"张三"_s << withCheck(u"11010519491331002"_s) << false << QString() << 0
-        << IdCardOracle::badMonth() << F::IdNumber;
+    QTest::newRow("18 characters, bad month") << office << u"张三"_s << withCheck(u"11010519491331002"_s) << false
+                                              << QString() << 0 << IdCardOracle::badMonth() << F::IdNumber;
     // The length is measured on the trimmed text, but the number is judged as
     // typed: a trailing blank is the last character the check compares.
     QTest::newRow("valid number with a trailing blank")
@@ -83,15 +79,15 @@ void TestEditorCheck::checksInOrder_data()
     // digits), and trimmed it is 18 characters long.
     const QString shifted = u" 1101050101011234"_s;
     QTest::newRow("leading blank, number right as typed")
-        << office << u"张三"_s << (shifted + u'5' + checkCharFor(shifted)) << true << u"010201"_s << 0
-        << QString() << F::None;
+        << office << u"张三"_s << (shifted + u'5' + checkCharFor(shifted)) << true << u"010201"_s << 0 << QString()
+        << F::None;
 
     QTest::newRow("empty identity number passes")
         << office << u"张三"_s << QString() << true << u"010201"_s << 0 << QString() << F::None;
     QTest::newRow("blank identity number passes")
         << office << u"张三"_s << u"     "_s << true << u"010201"_s << 0 << QString() << F::None;
-    QTest::newRow("valid identity number") << office << u"张三"_s << validId << true << u"010201"_s << 0 << QString()
-                                           << F::None;
+    QTest::newRow("valid identity number")
+        << office << u"张三"_s << validId << true << u"010201"_s << 0 << QString() << F::None;
     QTest::newRow("valid identity number ending in X")
         << office << u" 张三 "_s << validIdInPositions << true << u"010201"_s << 0 << QString() << F::None;
 
@@ -110,7 +106,8 @@ void TestEditorCheck::checksInOrder()
     QFETCH(QString, message);
     QFETCH(EditorCheck::Field, focus);
 
-    const EditorCheck check = EditorCheck::run(chosenOffice.isNull() ? std::nullopt : std::optional<QString>(chosenOffice), name, idNumber);
+    const EditorCheck check
+        = EditorCheck::run(chosenOffice.isNull() ? std::nullopt : std::optional<QString>(chosenOffice), name, idNumber);
 
     QCOMPARE(check.ok, ok);
     QCOMPARE(check.officeCode, officeCode);

@@ -102,8 +102,8 @@ void TestFormState::transitions_data()
     // Resetting: the reset panel shows, all else disabled; the caption does not change.
     QTest::newRow("reset") << QStringList{u"load"_s, u"listed"_s, u"reset"_s} << M::Resetting << false << true << add
                            << false << false << false;
-    QTest::newRow("reset+close") << QStringList{u"load"_s, u"listed"_s, u"reset"_s, u"closeReset"_s} << M::Idle
-                                 << false << false << add << true << true << true;
+    QTest::newRow("reset+close") << QStringList{u"load"_s, u"listed"_s, u"reset"_s, u"closeReset"_s} << M::Idle << false
+                                 << false << add << true << true << true;
     // An office without collectors opens the add editor straight after the
     // load; closing it leaves "新增" enabled.
     QTest::newRow("empty office add+close") << QStringList{u"load"_s, u"add"_s, u"closeEditor"_s} << M::Idle << false
@@ -130,8 +130,8 @@ void TestFormState::transitions()
     for (const QString &name : steps)
         step(state, name);
 
-    const FormState::Controls expected =
-        controls(editorVisible, resetVisible, caption, addEnabled, gridEnabled, choicesEnabled);
+    const FormState::Controls expected
+        = controls(editorVisible, resetVisible, caption, addEnabled, gridEnabled, choicesEnabled);
     const FormState::Controls actual = state.controls();
     QCOMPARE(state.mode(), mode);
     QCOMPARE(state.isAdding(), mode == FormState::Mode::Adding);

@@ -3,25 +3,25 @@
 // session values of the launcher hand-off and the four settings values. Each
 // text must reach the database as a literal, change no row but the intended
 // one, and be stored exactly as the rules of its field say.
-#include "collectors/CollectorForm.h"
-#include "collectors/CollectorGridModel.h"
-#include "db/ConnectionString.h"
-#include "signin/CredentialCheck.h"
-#include "db/Database.h"
-#include "session/DatabaseConnector.h"
-#include "session/DbSettings.h"
-#include "session/LaunchHandOff.h"
 #include "IdCardOracle.h"
-#include "signin/LoginDialog.h"
-#include "mainwindow/MainWindow.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
-#include "session/Session.h"
 #include "SessionValues.h"
-#include "session/StartUp.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
 #include "TestSettings.h"
+#include "collectors/CollectorForm.h"
+#include "collectors/CollectorGridModel.h"
+#include "db/ConnectionString.h"
+#include "db/Database.h"
+#include "mainwindow/MainWindow.h"
+#include "session/DatabaseConnector.h"
+#include "session/DbSettings.h"
+#include "session/LaunchHandOff.h"
+#include "session/Session.h"
+#include "session/StartUp.h"
+#include "signin/CredentialCheck.h"
+#include "signin/LoginDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -158,8 +158,9 @@ QString signInFixture()
         const QString &text = corpus().at(i).text;
         if (text.isEmpty())
             continue;
-        sql += u"INSERT INTO 员工档案 VALUES (%1, '员工%2', %3, NULL);\n"_s.arg(sqlText(text)).arg(i).arg(
-            sqlText(text.trimmed()));
+        sql += u"INSERT INTO 员工档案 VALUES (%1, '员工%2', %3, NULL);\n"_s.arg(sqlText(text))
+                   .arg(i)
+                   .arg(sqlText(text.trimmed()));
         sql += u"INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES (%1, 'P01', 1, NULL);\n"_s.arg(
             sqlText(text));
     }
@@ -168,8 +169,8 @@ QString signInFixture()
 
 QStringList postValues(const QString &userName, int index)
 {
-    return {userName, u"员工%1"_s.arg(index), u"D01"_s, u"一管理处"_s, u"P01"_s,
-            u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
+    return {userName, u"员工%1"_s.arg(index), u"D01"_s, u"一管理处"_s, u"P01"_s, u"收费员"_s,
+            u"C1"_s,  u"管理处类"_s,          u"K1"_s,  u"收费岗"_s};
 }
 
 // Office 0101 of department 01 with five collectors (IDs 1 to 3 carry a valid
@@ -206,9 +207,11 @@ INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES ('02
 INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '01', 'P01');
 INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('0101', '东区管理处', '01');
 )"_s + u"INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES (%1, '奥部');\n"_s.arg(sqlText(obrien))
-           + u"INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('0901', '奥办', %1);\n"_s.arg(sqlText(obrien))
+           + u"INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('0901', '奥办', %1);\n"_s.arg(
+               sqlText(obrien))
            + u"INSERT INTO 职能部门new (职能部门编号, 职能部门名称) VALUES (%1, '特权部');\n"_s.arg(sqlText(dropTable))
-           + u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', %1, %1);\n"_s.arg(sqlText(dropTable));
+           + u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', %1, %1);\n"_s.arg(
+               sqlText(dropTable));
 }
 
 } // namespace
@@ -235,7 +238,6 @@ struct Verdict
     bool byIdCheck = false; // refused by the identity-number check itself
     QVariant stored;        // the column value written (null: NULL)
 };
-
 
 Verdict verdictFor(Field field, const QString &typed)
 {
@@ -289,8 +291,8 @@ QString columnOf(Field field)
     return {};
 }
 
-const QStringList collectorColumns = {u"管理处"_s, u"登录账号"_s, u"姓名"_s, u"身份证"_s,
-                                      u"性别"_s,   u"登录口令"_s, u"终止日期"_s, u"终止人"_s};
+const QStringList collectorColumns
+    = {u"管理处"_s, u"登录账号"_s, u"姓名"_s, u"身份证"_s, u"性别"_s, u"登录口令"_s, u"终止日期"_s, u"终止人"_s};
 
 // The row's columns other than `except`, for "nothing else changed".
 QStringList otherColumns(const TestDatabase &db, qint64 id, const QString &except)
@@ -458,8 +460,9 @@ void TestHostileInput::signInDialog_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("index");
-    const QList<QByteArray> chosen = {"apostrophe", "or 1=1", "drop table", "backslashes",
-                                      "emoji", "right-to-left marks", "surrounding blanks", "embedded NUL"};
+    const QList<QByteArray> chosen
+        = {"apostrophe",         "or 1=1",      "drop table", "backslashes", "emoji", "right-to-left marks",
+           "surrounding blanks", "embedded NUL"};
     for (qsizetype i = 0; i < corpus().size(); ++i) {
         if (chosen.contains(corpus().at(i).name))
             QTest::newRow(corpus().at(i).name) << corpus().at(i).text << int(i);
@@ -610,8 +613,9 @@ void TestHostileInput::editorFields()
         QCOMPARE(after.size(), before.size() + 1);
         const QString difference = differenceExcept(before, after, {id});
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
-        const QStringList row = db.rows(u"SELECT 管理处, 登录账号 GLOB '[0-9][0-9][0-9][0-9]', 性别, 终止日期, 终止人 FROM 临停收费员"
-                                        u" WHERE ID = %1"_s.arg(id));
+        const QStringList row
+            = db.rows(u"SELECT 管理处, 登录账号 GLOB '[0-9][0-9][0-9][0-9]', 性别, 终止日期, 终止人 FROM 临停收费员"
+                      u" WHERE ID = %1"_s.arg(id));
         QCOMPARE(row, QStringList{u"0101|1|M|<null>|<null>"_s}); // a four-digit account
         QCOMPARE(db.scalar(u"SELECT count(*) FROM 临停收费员 WHERE 登录账号 ="
                            u" (SELECT 登录账号 FROM 临停收费员 WHERE ID = %1)"_s.arg(id))
@@ -620,9 +624,8 @@ void TestHostileInput::editorFields()
         const QVariant expectedName = field == Field::Name ? verdict.stored : QVariant(u"测试员"_s);
         const QVariant expectedId = field == Field::IdNumber ? verdict.stored : QVariant();
         const QVariant expectedPassword = field == Field::Password ? verdict.stored : QVariant();
-        for (const auto &[column, expected] :
-             {std::pair{u"姓名"_s, expectedName}, std::pair{u"身份证"_s, expectedId},
-              std::pair{u"登录口令"_s, expectedPassword}}) {
+        for (const auto &[column, expected] : {std::pair{u"姓名"_s, expectedName}, std::pair{u"身份证"_s, expectedId},
+                                               std::pair{u"登录口令"_s, expectedPassword}}) {
             const QVariant actual = columnValue(db, id, column);
             QVERIFY2(sameValue(actual, expected),
                      qPrintable(u"%1 on add: %2, expected %3"_s.arg(column, describe(actual), describe(expected))));
@@ -657,9 +660,8 @@ void TestHostileInput::editorFields()
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QCOMPARE(otherColumns(db, id, columnOf(field)), untouched);
         const QVariant actual = columnValue(db, id, columnOf(field));
-        QVERIFY2(sameValue(actual, verdict.stored),
-                 qPrintable(u"%1 on edit: %2, expected %3"_s.arg(columnOf(field), describe(actual),
-                                                                  describe(verdict.stored))));
+        QVERIFY2(sameValue(actual, verdict.stored), qPrintable(u"%1 on edit: %2, expected %3"_s.arg(
+                                                        columnOf(field), describe(actual), describe(verdict.stored))));
         break;
     }
     case Operation::Reset: {
@@ -759,8 +761,8 @@ void TestHostileInput::handOff()
     currentSession().assign(earlier);
 
     const QString connection = m_handOffDb->connectionString();
-    const QString commandLine =
-        QStringList(Session::FieldCount, text).join(u"{}"_s) + u"【】"_s + connection + u"【】unused"_s;
+    const QString commandLine
+        = QStringList(Session::FieldCount, text).join(u"{}"_s) + u"【】"_s + connection + u"【】unused"_s;
     const std::optional<LaunchHandOff> parsed = LaunchHandOff::parse(commandLine);
     QCOMPARE(parsed.has_value(), accepted);
     const StartUpOutcome outcome = runStartUp(commandLine);
@@ -820,8 +822,8 @@ void TestHostileInput::settingsValues()
 {
     QFETCH(QString, key);
     QFETCH(QString, text);
-    QMap<QString, QString> values = {
-        {u"Svr"_s, deadServer}, {u"UID"_s, u"app"_s}, {u"PWD"_s, u"x"_s}, {u"DBname"_s, u"data01"_s}};
+    QMap<QString, QString> values
+        = {{u"Svr"_s, deadServer}, {u"UID"_s, u"app"_s}, {u"PWD"_s, u"x"_s}, {u"DBname"_s, u"data01"_s}};
     values[key] = text;
     QVERIFY(writeSettings(values));
 
@@ -833,8 +835,8 @@ void TestHostileInput::settingsValues()
     QCOMPARE(read.database, values[u"DBname"_s]);
 
     // Built into the suite's string so that each value reads back exactly.
-    const QString built = buildSuiteConnectionString(values[u"Svr"_s], values[u"UID"_s], values[u"PWD"_s],
-                                                     values[u"DBname"_s]);
+    const QString built
+        = buildSuiteConnectionString(values[u"Svr"_s], values[u"UID"_s], values[u"PWD"_s], values[u"DBname"_s]);
     QCOMPARE(read.connectionString(), built);
     QCOMPARE(signInConnectionString(), built);
 
@@ -862,8 +864,8 @@ void TestHostileInput::settingsValues()
     QVERIFY2(readOdbc(odbc, &attributes, &problem), qPrintable(problem));
     const qsizetype comma = target.server.lastIndexOf(u',');
     const bool hasPort = comma > 0;
-    QStringList keys = {u"DRIVER"_s, u"SERVER"_s, u"DATABASE"_s, u"UID"_s, u"PWD"_s, u"TDS_Version"_s, u"ClientCharset"_s,
-                        u"Language"_s};
+    QStringList keys = {u"DRIVER"_s, u"SERVER"_s,      u"DATABASE"_s,      u"UID"_s,
+                        u"PWD"_s,    u"TDS_Version"_s, u"ClientCharset"_s, u"Language"_s};
     if (hasPort)
         keys << u"PORT"_s;
     keys.sort();

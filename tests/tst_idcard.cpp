@@ -1,5 +1,5 @@
-#include "collectors/IdCardCheck.h"
 #include "IdCardOracle.h"
+#include "collectors/IdCardCheck.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -31,32 +31,25 @@ void TestIdCardCheck::judgesNumber_data()
     QTest::newRow("valid number accepted") << QStringLiteral("440308199901010012") << QString();
     // Hand-computed: 1·7+1·9+0·10+1·5+0·8+5·4+1·2+9·1+4·6+9·3+1·7+2·9+3·10+1·5+0·8+0·4+2·2
     // = 167, 167 mod 11 = 2 -> 'X'.
-    QTest::newRow("valid number ending in X accepted")
-        << QStringLiteral("11010519491231002X") << QString();
-    QTest::newRow("same number with lowercase x rejected")
-        << QStringLiteral("11010519491231002x") << badCheckChar();
-    QTest::newRow("wrong check digit rejected")
-        << QStringLiteral("440308199901010013") << badCheckChar();
+    QTest::newRow("valid number ending in X accepted") << QStringLiteral("11010519491231002X") << QString();
+    QTest::newRow("same number with lowercase x rejected") << QStringLiteral("11010519491231002x") << badCheckChar();
+    QTest::newRow("wrong check digit rejected") << QStringLiteral("440308199901010013") << badCheckChar();
     QTest::newRow("trailing blank after 18 valid characters")
         << QStringLiteral("11010519491231002X ") << badCheckChar();
 
     // Numeric test on the first 17 characters.
     QTest::newRow("empty text") << QString() << badNumber();
     QTest::newRow("blanks only") << QStringLiteral("                  ") << badNumber();
-    QTest::newRow("X within first 17") << withCheck(QStringLiteral("1101X519491231002"))
-                                       << badNumber();
+    QTest::newRow("X within first 17") << withCheck(QStringLiteral("1101X519491231002")) << badNumber();
     QTest::newRow("Chinese character within first 17")
         << withCheck(QStringLiteral(u"110105194中1231002")) << badNumber();
     QTest::newRow("two decimal points within first 17")
         << withCheck(QStringLiteral("12345.789.1205001")) << badNumber();
-    QTest::newRow("exponent marker without digits")
-        << withCheck(QStringLiteral("123456789012050E+")) << badNumber();
+    QTest::newRow("exponent marker without digits") << withCheck(QStringLiteral("123456789012050E+")) << badNumber();
     // Lenient forms that read as numbers get past the numeric test; '.' and
     // 'E' count 0 in the weighted sum.
-    QTest::newRow("decimal point passes numeric test")
-        << withCheck(QStringLiteral("123456789.1205001")) << QString();
-    QTest::newRow("exponent passes numeric test")
-        << withCheck(QStringLiteral("1234567E901205001")) << QString();
+    QTest::newRow("decimal point passes numeric test") << withCheck(QStringLiteral("123456789.1205001")) << QString();
+    QTest::newRow("exponent passes numeric test") << withCheck(QStringLiteral("1234567E901205001")) << QString();
 
     // Month.
     QTest::newRow("month 00") << withCheck(QStringLiteral("11010519490031002")) << badMonth();
@@ -80,24 +73,18 @@ void TestIdCardCheck::judgesNumber_data()
     // February.
     QTest::newRow("February 30") << withCheck(QStringLiteral("11010519490230002")) << february(30);
     QTest::newRow("February 31") << withCheck(QStringLiteral("11010519490231002")) << february(31);
-    QTest::newRow("February 29 in non-leap year 2023")
-        << withCheck(QStringLiteral("11010520230229002")) << QString();
+    QTest::newRow("February 29 in non-leap year 2023") << withCheck(QStringLiteral("11010520230229002")) << QString();
 
     // The year is never judged.
     QTest::newRow("year 0000") << withCheck(QStringLiteral("11010500000615002")) << QString();
     QTest::newRow("year 2999") << withCheck(QStringLiteral("11010529990615002")) << QString();
 
     // Order of precedence: the earlier failing check decides.
-    QTest::newRow("number beats month")
-        << withWrongCheck(QStringLiteral(u"11010519中91332002")) << badNumber();
-    QTest::newRow("month beats day and check")
-        << withWrongCheck(QStringLiteral("11010519491332002")) << badMonth();
-    QTest::newRow("day beats check")
-        << withWrongCheck(QStringLiteral("11010519490532002")) << badDay();
-    QTest::newRow("mismatch beats check")
-        << withWrongCheck(QStringLiteral("11010519490931002")) << monthDayMismatch();
-    QTest::newRow("February beats check")
-        << withWrongCheck(QStringLiteral("11010519490231002")) << february(31);
+    QTest::newRow("number beats month") << withWrongCheck(QStringLiteral(u"11010519中91332002")) << badNumber();
+    QTest::newRow("month beats day and check") << withWrongCheck(QStringLiteral("11010519491332002")) << badMonth();
+    QTest::newRow("day beats check") << withWrongCheck(QStringLiteral("11010519490532002")) << badDay();
+    QTest::newRow("mismatch beats check") << withWrongCheck(QStringLiteral("11010519490931002")) << monthDayMismatch();
+    QTest::newRow("February beats check") << withWrongCheck(QStringLiteral("11010519490231002")) << february(31);
 
     // A short text has no day digits to read.
     QTest::newRow("short text without day") << QStringLiteral("11010519491") << badDay();

@@ -68,8 +68,8 @@ void TestLayout::centring_data()
         << QSizeF(10000, 9000) << QSizeF(9000, 8000) << QPointF(-500, -500);
     QTest::newRow("wider only") << QSizeF(9600, 2000) << QSizeF(9000, 8000) << QPointF(-300, 3000);
     QTest::newRow("taller only") << QSizeF(3000, 8400) << QSizeF(9000, 8000) << QPointF(3000, -200);
-    QTest::newRow("odd difference keeps the half") << QSizeF(3001, 2001) << QSizeF(9000, 8000)
-                                                   << QPointF(2999.5, 2999.5);
+    QTest::newRow("odd difference keeps the half")
+        << QSizeF(3001, 2001) << QSizeF(9000, 8000) << QPointF(2999.5, 2999.5);
 }
 
 void TestLayout::centring()

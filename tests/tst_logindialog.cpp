@@ -58,10 +58,10 @@ INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日
 INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日期) VALUES ('E08', 'P02', 1, NULL);
 )"_s;
 
-const QStringList e02MainSession{u"E02"_s, u"李二"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
-                                 u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
-const QStringList e02SecondSession{u"E02"_s, u"李二"_s, u"D02"_s, u"二管理处"_s, u"P02"_s,
-                                   u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K2"_s, u"管理岗"_s};
+const QStringList e02MainSession{u"E02"_s,    u"李二"_s, u"D01"_s,      u"一管理处"_s, u"P01"_s,
+                                 u"收费员"_s, u"C1"_s,   u"管理处类"_s, u"K1"_s,       u"收费岗"_s};
+const QStringList e02SecondSession{u"E02"_s,    u"李二"_s, u"D02"_s,      u"二管理处"_s, u"P02"_s,
+                                   u"收费员"_s, u"C1"_s,   u"管理处类"_s, u"K2"_s,       u"管理岗"_s};
 const QStringList e02Lists{u"一管理处 收费员(主要)"_s, u"二管理处 收费员(兼职)"_s};
 
 QStringList itemTexts(const QListWidget *list)
@@ -238,11 +238,12 @@ void TestLoginDialog::checkMessages_data()
 
     QTest::newRow("empty name and password")
         << u""_s << u""_s << u"用户名不能为空!"_s << Icon::Information << SessionValues::earlier();
-    QTest::newRow("empty password") << u"E01"_s << u""_s << u"密码不能为空!"_s << Icon::Information << SessionValues::earlier();
-    QTest::newRow("wrong password")
-        << u"E01"_s << u"pw9"_s << u"用户名或密码不正确,请重新输入!"_s << Icon::Information << SessionValues::empty();
-    QTest::newRow("unknown number")
-        << u"E99"_s << u"pw1"_s << u"用户名或密码不正确,请重新输入!"_s << Icon::Information << SessionValues::empty();
+    QTest::newRow("empty password") << u"E01"_s << u""_s << u"密码不能为空!"_s << Icon::Information
+                                    << SessionValues::earlier();
+    QTest::newRow("wrong password") << u"E01"_s << u"pw9"_s << u"用户名或密码不正确,请重新输入!"_s << Icon::Information
+                                    << SessionValues::empty();
+    QTest::newRow("unknown number") << u"E99"_s << u"pw1"_s << u"用户名或密码不正确,请重新输入!"_s << Icon::Information
+                                    << SessionValues::empty();
     QTest::newRow("employee who has left")
         << u"E03"_s << u"pw3"_s << u"对不起，您没有岗位，请选择系统管理员"_s << Icon::None << SessionValues::empty();
 }
@@ -283,17 +284,19 @@ void TestLoginDialog::onePostSignsInTrimmed_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("session");
 
-    const QStringList e07{u"E07"_s, u"张七"_s, u"D03"_s, u"财务部"_s, u"P03"_s,
-                          u"会计"_s, u"C2"_s, u"职能类"_s, u"K3"_s, u"核算岗"_s};
+    const QStringList e07{u"E07"_s,  u"张七"_s, u"D03"_s,    u"财务部"_s, u"P03"_s,
+                          u"会计"_s, u"C2"_s,   u"职能类"_s, u"K3"_s,     u"核算岗"_s};
     QTest::newRow("start-up, stored values with blanks") << Mode::StartUp << u"E07 "_s << u"pw7"_s << e07;
-    QTest::newRow("start-up, super user") << Mode::StartUp << u"zq"_s << u"morpleandivu3916"_s << SessionValues::superUser();
+    QTest::newRow("start-up, super user")
+        << Mode::StartUp << u"zq"_s << u"morpleandivu3916"_s << SessionValues::superUser();
     // Only the blank (U+0020) is trimmed: a tab or a no-break space is part of the value.
     QTest::newRow("start-up, other spaces kept")
         << Mode::StartUp << u"E11"_s << u"pw8"_s
-        << QStringList{u"E11"_s, u"张八\u00a0"_s, u"D01"_s, u"一管理处"_s, u"P11"_s,
-                       u"出纳 \t"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
+        << QStringList{u"E11"_s,     u"张八\u00a0"_s, u"D01"_s,      u"一管理处"_s, u"P11"_s,
+                       u"出纳 \t"_s, u"C1"_s,         u"管理处类"_s, u"K1"_s,       u"收费岗"_s};
     QTest::newRow("switch, one post") << Mode::SwitchUser << u"E07 "_s << u"pw7"_s << e07;
-    QTest::newRow("switch, super user") << Mode::SwitchUser << u"zq"_s << u"morpleandivu3916"_s << SessionValues::superUser();
+    QTest::newRow("switch, super user") << Mode::SwitchUser << u"zq"_s << u"morpleandivu3916"_s
+                                        << SessionValues::superUser();
 }
 
 void TestLoginDialog::onePostSignsInTrimmed()

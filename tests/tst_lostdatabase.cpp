@@ -3,15 +3,15 @@
 // the busy time-out. Every action then shows one clear message, writes
 // nothing, and the program keeps running; signing in again recovers once the
 // database is back.
+#include "ScriptedMessageBoxes.h"
+#include "TestDatabase.h"
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorGridModel.h"
-#include "signin/CredentialCheck.h"
-#include "db/Database.h"
 #include "collectors/EditorPanel.h"
 #include "collectors/ResetPanel.h"
-#include "ScriptedMessageBoxes.h"
+#include "db/Database.h"
 #include "session/Session.h"
-#include "TestDatabase.h"
+#include "signin/CredentialCheck.h"
 
 #include <QFile>
 #include <QLineEdit>

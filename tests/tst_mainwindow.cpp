@@ -35,8 +35,8 @@ namespace {
 
 const QString fixture = SessionValues::e01Fixture();
 
-const QStringList earlierSession{u"E09"_s, u"前任"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
-                                 u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
+const QStringList earlierSession{u"E09"_s,    u"前任"_s, u"D01"_s,      u"一管理处"_s, u"P01"_s,
+                                 u"收费员"_s, u"C1"_s,   u"管理处类"_s, u"K1"_s,       u"收费岗"_s};
 
 // The menu bar as text: one line per menu and item, marked when the user
 // cannot choose it, with any shortcut, check mark or separator shown.

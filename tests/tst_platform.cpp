@@ -140,7 +140,8 @@ void TestPlatform::afterProgramName_data()
     QTest::addColumn<QString>("rest");
 
     const QString handOff = u"1001{}张 伟{}\t{}\"q\"【】Provider=SQLOLEDB.1;Password=' a\tb \"c\" '【】x"_s;
-    QTest::newRow("quoted program with blanks") << u"\"C:\\Program Files\\Parquell\\parquell.exe\" "_s + handOff << handOff;
+    QTest::newRow("quoted program with blanks")
+        << u"\"C:\\Program Files\\Parquell\\parquell.exe\" "_s + handOff << handOff;
     QTest::newRow("plain program") << u"parquell.exe "_s + handOff << handOff;
     QTest::newRow("tabs and blanks after the name") << u"parquell.exe \t  "_s + handOff << handOff;
     QTest::newRow("hand-off ends in blanks") << u"parquell.exe a【】b【】c  "_s << u"a【】b【】c  "_s;

@@ -1,8 +1,8 @@
+#include "RosterFixture.h"
+#include "TestDatabase.h"
 #include "collectors/RosterExport.h"
 #include "collectors/RosterQueries.h"
 #include "db/Database.h"
-#include "RosterFixture.h"
-#include "TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,8 +72,7 @@ void TestRosterExport::field_data()
     QTest::newRow("at") << u"@SUM(A1)"_s << u"'@SUM(A1)"_s;
     QTest::newRow("tab") << u"\tx"_s << u"'\tx"_s;
     QTest::newRow("leading carriage return") << u"\r=1"_s << u"\"'\r=1\""_s;
-    QTest::newRow("formula with comma and quote") << u"=HYPERLINK(\"x\",1)"_s
-                                                  << u"\"'=HYPERLINK(\"\"x\"\",1)\""_s;
+    QTest::newRow("formula with comma and quote") << u"=HYPERLINK(\"x\",1)"_s << u"\"'=HYPERLINK(\"\"x\"\",1)\""_s;
     QTest::newRow("sign later in the text") << u"a=b-c"_s << u"a=b-c"_s;
     QTest::newRow("apostrophe") << u"'quoted"_s << u"'quoted"_s;
 }
@@ -97,23 +96,23 @@ void TestRosterExport::wholeFileBytes_data()
     const QByteArray password = "\xE5\x8F\xA3\xE4\xBB\xA4,";
     const QByteArray tail = "\xE7\x8A\xB6\xE6\x80\x81,\xE7\xBB\x88\xE6\xAD\xA2\xE6\x97\xA5\xE6\x9C\x9F,"
                             "\xE7\xBB\x88\xE6\xAD\xA2\xE4\xBA\xBA\r\n";
-    const QByteArray active = "\xE5\x9C\xA8\xE5\xB2\x97";                 // 在岗
-    const QByteArray stopped = "\xE5\xB7\xB2\xE7\xBB\x88\xE6\xAD\xA2";     // 已终止
-    const QByteArray chen = "\xE9\x99\x88\xE9\x9D\x99";                   // 陈静
-    const QByteArray female = "\xE5\xA5\xB3";                             // 女
-    const QByteArray male = "\xE7\x94\xB7";                               // 男
-    const QByteArray zhangwei = "\xE5\xBC\xA0\xE4\xBC\x9F";               // 张伟
+    const QByteArray active = "\xE5\x9C\xA8\xE5\xB2\x97";              // 在岗
+    const QByteArray stopped = "\xE5\xB7\xB2\xE7\xBB\x88\xE6\xAD\xA2"; // 已终止
+    const QByteArray chen = "\xE9\x99\x88\xE9\x9D\x99";                // 陈静
+    const QByteArray female = "\xE5\xA5\xB3";                          // 女
+    const QByteArray male = "\xE7\x94\xB7";                            // 男
+    const QByteArray zhangwei = "\xE5\xBC\xA0\xE4\xBC\x9F";            // 张伟
 
-    QTest::newRow("without password")
-        << false
-        << bom + header + tail + "1,0427," + chen + ",11010519491231002X," + female + "," + active + ",,\r\n"
-               + "2,\"a,b\",\"x\"\"y\",'=cmd()," + male + "," + stopped + ",2025-05-06 09:30:00," + zhangwei
-               + "\r\n" + "3,'-1,\"l1\nl2\",,," + active + ",,\r\n";
-    QTest::newRow("with password")
-        << true
-        << bom + header + password + tail + "1,0427," + chen + ",11010519491231002X," + female + ",8888," + active
-               + ",,\r\n" + "2,\"a,b\",\"x\"\"y\",'=cmd()," + male + ",'+1," + stopped + ",2025-05-06 09:30:00,"
-               + zhangwei + "\r\n" + "3,'-1,\"l1\nl2\",,,," + active + ",,\r\n";
+    QTest::newRow("without password") << false
+                                      << bom + header + tail + "1,0427," + chen + ",11010519491231002X," + female + ","
+                                             + active + ",,\r\n" + "2,\"a,b\",\"x\"\"y\",'=cmd()," + male + ","
+                                             + stopped + ",2025-05-06 09:30:00," + zhangwei + "\r\n"
+                                             + "3,'-1,\"l1\nl2\",,," + active + ",,\r\n";
+    QTest::newRow("with password") << true
+                                   << bom + header + password + tail + "1,0427," + chen + ",11010519491231002X,"
+                                          + female + ",8888," + active + ",,\r\n" + "2,\"a,b\",\"x\"\"y\",'=cmd(),"
+                                          + male + ",'+1," + stopped + ",2025-05-06 09:30:00," + zhangwei + "\r\n"
+                                          + "3,'-1,\"l1\nl2\",,,," + active + ",,\r\n";
 }
 
 void TestRosterExport::wholeFileBytes()
@@ -123,8 +122,7 @@ void TestRosterExport::wholeFileBytes()
 
     const QList<RosterLine> rows{
         line(u"0427"_s, u"陈静"_s, u"11010519491231002X"_s, u"女"_s, u"8888"_s),
-        line(u"a,b"_s, u"x\"y"_s, u"=cmd()"_s, u"男"_s, u"+1"_s, QDateTime(QDate(2025, 5, 6), QTime(9, 30)),
-             u"张伟"_s),
+        line(u"a,b"_s, u"x\"y"_s, u"=cmd()"_s, u"男"_s, u"+1"_s, QDateTime(QDate(2025, 5, 6), QTime(9, 30)), u"张伟"_s),
         line(u"-1"_s, u"l1\nl2"_s, QString(), QString(), QString()),
     };
     QCOMPARE(RosterExport::csv(rows, includePassword), expected);
@@ -216,10 +214,10 @@ void TestRosterExport::officeFromDatabase()
     QCOMPARE(queries.loadRoster(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
 
     const QStringList lines = QString::fromUtf8(RosterExport::csv(rows).mid(bom.size())).split(u"\r\n"_s);
-    QCOMPARE(lines, (QStringList{u"序,账号,姓名,身份证,性别,状态,终止日期,终止人"_s,
-                                 u"1,0427,陈静,11010519491231002X,女,在岗,,"_s,
-                                 u"2,1358,刘洋,440524188001010014,男,在岗,,"_s,
-                                 u"3,0420,赵敏,320102198001010011,女,已终止,2025-05-06 09:30:00,张伟"_s, QString()}));
+    QCOMPARE(lines,
+             (QStringList{u"序,账号,姓名,身份证,性别,状态,终止日期,终止人"_s,
+                          u"1,0427,陈静,11010519491231002X,女,在岗,,"_s, u"2,1358,刘洋,440524188001010014,男,在岗,,"_s,
+                          u"3,0420,赵敏,320102198001010011,女,已终止,2025-05-06 09:30:00,张伟"_s, QString()}));
 }
 
 QTEST_GUILESS_MAIN(TestRosterExport)

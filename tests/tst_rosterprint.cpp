@@ -1,8 +1,8 @@
+#include "RosterFixture.h"
+#include "TestDatabase.h"
 #include "collectors/RosterPrint.h"
 #include "collectors/RosterQueries.h"
 #include "db/Database.h"
-#include "RosterFixture.h"
-#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QPrintPreviewDialog>

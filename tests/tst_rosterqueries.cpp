@@ -1,8 +1,8 @@
+#include "RosterFixture.h"
+#include "TestDatabase.h"
 #include "collectors/CollectorStore.h"
 #include "collectors/RosterQueries.h"
 #include "db/Database.h"
-#include "RosterFixture.h"
-#include "TestDatabase.h"
 
 #include <QTest>
 
@@ -24,7 +24,8 @@ IdList idsOf(const QList<RosterHit> &hits)
 QString bulkCollectors(int count)
 {
     return u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
-           u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) SELECT '010201', printf('B%04d', i), '批量' || i, 'M'"
+           u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) SELECT '010201', printf('B%04d', i), '批量' || i, "
+           u"'M'"
            u" FROM n;"_s.arg(count);
 }
 
@@ -242,20 +243,20 @@ void TestRosterQueries::activeIdNumberHolder_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("account");
 
-    QTest::newRow("held at another office") << u"11010519491231002X"_s << qint64(5) << qint64(1) << u"一管理处"_s
-                                            << u"陈静"_s << u"0427"_s;
-    QTest::newRow("typed with blanks and lower-case x") << u" 11010519491231002x "_s << qint64(0) << qint64(1)
-                                                        << u"一管理处"_s << u"陈静"_s << u"0427"_s;
-    QTest::newRow("the collector being edited") << u"11010519491231002X"_s << qint64(1) << qint64(0) << QString()
-                                                << QString() << QString();
+    QTest::newRow("held at another office")
+        << u"11010519491231002X"_s << qint64(5) << qint64(1) << u"一管理处"_s << u"陈静"_s << u"0427"_s;
+    QTest::newRow("typed with blanks and lower-case x")
+        << u" 11010519491231002x "_s << qint64(0) << qint64(1) << u"一管理处"_s << u"陈静"_s << u"0427"_s;
+    QTest::newRow("the collector being edited")
+        << u"11010519491231002X"_s << qint64(1) << qint64(0) << QString() << QString() << QString();
     QTest::newRow("stored with blanks, office without row")
         << u"330102199001011234"_s << qint64(0) << qint64(7) << u"555555"_s << u"陈孤"_s << u"0430"_s;
     QTest::newRow("office without name") << u"X042"_s << qint64(0) << qint64(6) << u"011002"_s << u"50%折扣"_s
                                          << u"5042"_s;
-    QTest::newRow("only terminated holders") << u"320102198001010011"_s << qint64(0) << qint64(0) << QString()
-                                             << QString() << QString();
-    QTest::newRow("a piece of a number is no match") << u"1101051949"_s << qint64(0) << qint64(0) << QString()
-                                                  << QString() << QString();
+    QTest::newRow("only terminated holders")
+        << u"320102198001010011"_s << qint64(0) << qint64(0) << QString() << QString() << QString();
+    QTest::newRow("a piece of a number is no match")
+        << u"1101051949"_s << qint64(0) << qint64(0) << QString() << QString() << QString();
     QTest::newRow("wildcard is no match") << u"%"_s << qint64(0) << qint64(0) << QString() << QString() << QString();
 }
 
@@ -275,8 +276,8 @@ void TestRosterQueries::activeIdNumberHolder()
     std::optional<IdNumberHolder> found = IdNumberHolder{};
     DbError error;
     const qint64 before = Database::shared().statementCount();
-    QCOMPARE(queries.findActiveWithIdNumber(idNumber, exceptId ? std::optional<qint64>(exceptId) : std::nullopt,
-                                            &found, &error),
+    QCOMPARE(queries.findActiveWithIdNumber(idNumber, exceptId ? std::optional<qint64>(exceptId) : std::nullopt, &found,
+                                            &error),
              ReadOutcome::Complete);
     QCOMPARE(Database::shared().statementCount() - before, 1);
     QCOMPARE(found.has_value(), holderId != 0);
@@ -290,7 +291,9 @@ void TestRosterQueries::activeIdNumberHolder()
 
 void TestRosterQueries::blankIdNumberRunsNoStatement()
 {
-    TestDatabase db(rosterFixture() + u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 身份证) VALUES ('010201', '7000', '空号', '  ');"_s);
+    TestDatabase db(
+        rosterFixture()
+        + u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 身份证) VALUES ('010201', '7000', '空号', '  ');"_s);
     QVERIFY(db.openShared());
     RosterQueries queries(Database::shared());
     std::optional<IdNumberHolder> found = IdNumberHolder{};
@@ -307,8 +310,9 @@ void TestRosterQueries::duplicateQuestion()
     holder.officeName = u"一管理处 · 翠湖花园"_s;
     holder.name = u"陈静"_s;
     holder.account = u"0427"_s;
-    QCOMPARE(duplicateIdNumberQuestion(u" 11010519491231002X "_s, holder),
-             u"身份证号码【11010519491231002X】已登记为【一管理处 · 翠湖花园】收费员【陈静】（账号0427），仍要保存吗？"_s);
+    QCOMPARE(
+        duplicateIdNumberQuestion(u" 11010519491231002X "_s, holder),
+        u"身份证号码【11010519491231002X】已登记为【一管理处 · 翠湖花园】收费员【陈静】（账号0427），仍要保存吗？"_s);
     // Texts holding %1 stay as they are.
     holder.name = u"%1%2"_s;
     QCOMPARE(duplicateIdNumberQuestion(u"X"_s, holder),
@@ -325,8 +329,8 @@ void TestRosterQueries::terminationTextReads_data()
 
     QTest::newRow("moment and operator") << QDateTime(QDate(2025, 5, 6), QTime(9, 30, 59)) << u"张伟"_s
                                          << u"已终止：2025-05-06 09:30，操作员 张伟"_s;
-    QTest::newRow("no operator recorded") << QDateTime(QDate(2024, 12, 31), QTime(23, 5)) << QString()
-                                          << u"已终止：2024-12-31 23:05"_s;
+    QTest::newRow("no operator recorded")
+        << QDateTime(QDate(2024, 12, 31), QTime(23, 5)) << QString() << u"已终止：2024-12-31 23:05"_s;
     QTest::newRow("moment unreadable") << QDateTime() << u"李娜"_s << u"已终止，操作员 李娜"_s;
 }
 

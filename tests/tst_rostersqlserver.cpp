@@ -1,12 +1,12 @@
 // The roster statements on the SQL Server client path (the TDS wire model,
 // which serves an SQLite file whose texts compare without trailing blanks)
 // and on SQLite, with the same expectations.
-#include "collectors/RosterQueries.h"
-#include "db/Database.h"
+#include "EngineDatabase.h"
 #include "RosterFixture.h"
 #include "TestDatabase.h"
-#include "EngineDatabase.h"
 #include "WireModel.h"
+#include "collectors/RosterQueries.h"
+#include "db/Database.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
+#include "RosterFixture.h"
+#include "TestDatabase.h"
 #include "collectors/RosterQueries.h"
 #include "collectors/SearchResultModel.h"
 #include "collectors/SearchWindow.h"
 #include "db/Database.h"
-#include "RosterFixture.h"
-#include "TestDatabase.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -231,10 +231,11 @@ void TestSearchWindow::onlyVisibleDepartments()
 
 void TestSearchWindow::moreThanShownIsSaid()
 {
-    TestDatabase db(rosterFixture()
-                    + u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 230)\n"
-                      u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) SELECT '011001', printf('Z%04d', i), 'x', 'M'"
-                      u" FROM n;"_s);
+    TestDatabase db(
+        rosterFixture()
+        + u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 230)\n"
+          u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) SELECT '011001', printf('Z%04d', i), 'x', 'M'"
+          u" FROM n;"_s);
     QVERIFY(db.openShared());
     RosterQueries queries(Database::shared());
     SearchWindow window(&queries, false, u"0110"_s);

@@ -225,8 +225,8 @@ void TestServerConditions::credentialsReachTheServerAsTyped()
                             {u"--login"_s, user + u':' + password, u"--database"_s, database});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     // As the settings store gives them: the suite's string from four values.
-    const QString connection = buildSuiteConnectionString(u"127.0.0.1,%1"_s.arg(db.model()->port()), user, password,
-                                                          database);
+    const QString connection
+        = buildSuiteConnectionString(u"127.0.0.1,%1"_s.arg(db.model()->port()), user, password, database);
     DbError error;
     QVERIFY2(Database::shared().open(connection, &error), qPrintable(error.description));
     const QJsonObject login = db.model()->logins().constLast();
@@ -240,8 +240,8 @@ void TestServerConditions::valueFreeTdsCannotTakeIsRefusedBeforeLogin()
 {
     const EngineDatabase db(Engine::WireModel, fixture);
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
-    const QString connection =
-        buildSuiteConnectionString(u"127.0.0.1,%1"_s.arg(db.model()->port()), u"parquell"_s, u"a};b"_s, u"parquell"_s);
+    const QString connection = buildSuiteConnectionString(u"127.0.0.1,%1"_s.arg(db.model()->port()), u"parquell"_s,
+                                                          u"a};b"_s, u"parquell"_s);
     DbError error;
     QVERIFY(!Database::shared().open(connection, &error));
     QVERIFY2(error.description.contains(u"密码 (Password)"_s), qPrintable(error.description));
@@ -314,7 +314,8 @@ void TestServerConditions::stalledStatementIsCancelledInTime()
     // A bound that proves the wait ends, far from the time-out itself.
     QVERIFY2(waited.elapsed() < 8 * timeout * 1000, qPrintable(QString::number(waited.elapsed())));
     QVERIFY(!stalled.written && !stalled.uncertain);
-    QVERIFY2(stalled.error.isTimeout(), qPrintable(stalled.error.sqlState + u' ' + QString::number(stalled.error.number)));
+    QVERIFY2(stalled.error.isTimeout(),
+             qPrintable(stalled.error.sqlState + u' ' + QString::number(stalled.error.number)));
     QCOMPARE(stalled.error.description, u"数据库在2秒内没有响应，本次操作未完成，请稍后重试。"_s);
     QVERIFY(stalled.error.advice);
     QCOMPARE(db.file()->scalar(effectQuery(write)).toInt(), 0);
@@ -461,8 +462,8 @@ WHERE x NOT IN (427, 815, 11, 2222, 5000, 7777, 9999);
     store.setBeforeInsert([&](const QString &account) {
         tried << account;
         if (tried.size() <= stolen)
-            db.run(u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('010202', '%1', '别处', 'F')"_s
-                       .arg(account));
+            db.run(u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('010202', '%1', '别处', 'F')"_s.arg(
+                account));
     });
     QString account;
     DbError error;

@@ -1,17 +1,17 @@
 // Start-up: the launcher hand-off, the connection settings and the shared
 // database connection.
+#include "ScriptedMessageBoxes.h"
+#include "SessionValues.h"
+#include "TestChecks.h"
+#include "TestDatabase.h"
+#include "TestSettings.h"
 #include "db/ConnectionString.h"
 #include "db/Database.h"
 #include "session/DatabaseConnector.h"
 #include "session/DbSettings.h"
 #include "session/LaunchHandOff.h"
-#include "ScriptedMessageBoxes.h"
 #include "session/Session.h"
-#include "SessionValues.h"
 #include "session/StartUp.h"
-#include "TestChecks.h"
-#include "TestDatabase.h"
-#include "TestSettings.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -138,10 +138,10 @@ void TestSession::startUp_data()
     QStringList spaced = ten;
     spaced[3] = u" 物业一部  "_s;
     QTest::newRow("spaces kept") << handOff(spaced, good) << false << main << spaced << QStringList();
-    QTest::newRow("extra value and part ignored") << handOff(ten + QStringList{u"11"_s}, good, u"3【】4"_s) << false
-                                                  << main << ten << QStringList();
-    QTest::newRow("wrong connection string") << handOff(ten, u"Provider=Nothing;Data Source=x"_s) << false << signIn
-                                             << ten << failed;
+    QTest::newRow("extra value and part ignored")
+        << handOff(ten + QStringList{u"11"_s}, good, u"3【】4"_s) << false << main << ten << QStringList();
+    QTest::newRow("wrong connection string")
+        << handOff(ten, u"Provider=Nothing;Data Source=x"_s) << false << signIn << ten << failed;
     QTest::newRow("missing database file")
         << handOff(ten, u"Provider=SQLite;Data Source=/nonexistent/suite.db"_s) << false << signIn << ten << failed;
     QTest::newRow("malformed hand-off") << u"1{}2{}3【】<good>"_s << false << signIn << QStringList(10, QString())
@@ -185,9 +185,10 @@ void TestSession::suiteConnectionString_data()
                                    u"Initial Catalog='';Data Source=''"_s;
     // Values the plain shape would cut or change are quoted, and read back
     // exactly as stored.
-    QTest::newRow("quoted where needed") << QStringList{u"host,1433"_s, u"a;b"_s, u"p'w"_s, u"d'b"_s}
-                                         << u"Provider=SQLOLEDB.1;Password=p'w;Persist Security Info=False;User ID=\"a;b\";"
-                                            u"Initial Catalog='d''b';Data Source='host,1433'"_s;
+    QTest::newRow("quoted where needed")
+        << QStringList{u"host,1433"_s, u"a;b"_s, u"p'w"_s, u"d'b"_s}
+        << u"Provider=SQLOLEDB.1;Password=p'w;Persist Security Info=False;User ID=\"a;b\";"
+           u"Initial Catalog='d''b';Data Source='host,1433'"_s;
     QTest::newRow("password with ; # and quotes")
         << QStringList{u"srv"_s, u"u"_s, u"se;cr#et\""_s, u"db"_s}
         << u"Provider=SQLOLEDB.1;Password=\"se;cr#et\"\"\";Persist Security Info=False;User ID=u;"
@@ -345,12 +346,13 @@ void TestSession::secondOpenReplacesConnection()
 
     auto nameOnShared = [] {
         QString name;
-        Database::shared().read(u"Select 姓名 From 员工档案"_s, {},
-                                [&](const SqlRow &row) {
-                                    name = row.text(0);
-                                    return false;
-                                },
-                                nullptr);
+        Database::shared().read(
+            u"Select 姓名 From 员工档案"_s, {},
+            [&](const SqlRow &row) {
+                name = row.text(0);
+                return false;
+            },
+            nullptr);
         return name;
     };
     QVERIFY(LoadDbSettingsAndConnect(first.connectionString()));
@@ -369,14 +371,14 @@ void TestSession::sqliteLenIgnoresTrailingBlanks()
     const SqlDialect &dialect = Database::shared().dialect();
     const QString sql = u"Select "_s + dialect.len(u"?"_s) + u", "_s + dialect.len(u"?"_s) + u", "_s
                         + dialect.len(u"?"_s) + u", "_s + dialect.len(u"NULL"_s);
-    const ReadOutcome outcome = Database::shared().read(sql,
-                                                        {u"0102"_s, u"ab  "_s, u"管理处"_s},
-                                                        [&](const SqlRow &row) {
-                                                            for (int i = 0; i < 4; ++i)
-                                                                lengths << row.value(i);
-                                                            return true;
-                                                        },
-                                                        &error);
+    const ReadOutcome outcome = Database::shared().read(
+        sql, {u"0102"_s, u"ab  "_s, u"管理处"_s},
+        [&](const SqlRow &row) {
+            for (int i = 0; i < 4; ++i)
+                lengths << row.value(i);
+            return true;
+        },
+        &error);
     QVERIFY2(outcome == ReadOutcome::Complete, qPrintable(error.description));
     QCOMPARE(lengths.size(), 4);
     QCOMPARE(lengths.at(0).toInt(), 4);

@@ -5,15 +5,15 @@
 // body, one data row per engine. With PARQUELL_TEST_SQLSERVER set to a
 // connection string of a scratch database, the bodies that need no injected
 // fault also run against that real server.
-#include "TestChecks.h"
 #include "EngineDatabase.h"
+#include "ScriptedMessageBoxes.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
 #include "collectors/CollectorStore.h"
 #include "db/ConnectionString.h"
 #include "db/Database.h"
 #include "signin/CredentialCheck.h"
-#include "ScriptedMessageBoxes.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -137,8 +137,8 @@ void TestSqlServer::textsArriveExactly()
     // The account column is as narrow as the name column in the same way.
     const EngineDatabase db(engine,
                             officeFixture
-                                + u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('010201', '0001', '"_s + name
-                                + u"', 'M');"_s,
+                                + u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('010201', '0001', '"_s
+                                + name + u"', 'M');"_s,
                             {u"--column"_s, u"临停收费员.姓名="_s + columnType, u"--column"_s,
                              u"设置管理处.Gyd_name="_s + columnType, u"--plp-chunk"_s, u"3"_s});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
@@ -207,11 +207,9 @@ void TestSqlServer::charactersTheDatabaseCannotHoldAreRefused_data()
     QTest::addColumn<QString>("character");
 
     using Field = CollectorStore::Unstorable::Field;
-    const auto rows = [](const QString &label, const QString &name, const QString &password, bool refused,
-                         Field field, const QString &character) {
-        addEngineRows(label, [&](QTestData &row) {
-            row << name << password << refused << int(field) << character;
-        });
+    const auto rows = [](const QString &label, const QString &name, const QString &password, bool refused, Field field,
+                         const QString &character) {
+        addEngineRows(label, [&](QTestData &row) { row << name << password << refused << int(field) << character; });
     };
     rows(u"common Chinese"_s, u"欧阳娜娜"_s, u"口令"_s, false, Field::Name, QString());
     rows(u"emoji in the name"_s, u"王😀"_s, u"pw"_s, true, Field::Name, u"😀"_s);
@@ -249,7 +247,8 @@ void TestSqlServer::charactersTheDatabaseCannotHoldAreRefused()
 void TestSqlServer::nearlyFullTableStillGivesOnlyFreeAccounts_data()
 {
     QTest::addColumn<int>("engineValue");
-    addEngineRows(u"three accounts free"_s, [](QTestData &) {}, true);
+    addEngineRows(
+        u"three accounts free"_s, [](QTestData &) {}, true);
 }
 
 void TestSqlServer::nearlyFullTableStillGivesOnlyFreeAccounts()
@@ -261,7 +260,8 @@ void TestSqlServer::nearlyFullTableStillGivesOnlyFreeAccounts()
 WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 9999)
 INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) SELECT '9', printf('%04d', x) || CASE WHEN x % 7 = 0 THEN ' ' ELSE '' END, 'taken'
     FROM n WHERE x NOT IN (7, 4321, 9999);
-)"_s, {u"--plp-chunk"_s, u"512"_s});
+)"_s,
+                            {u"--plp-chunk"_s, u"512"_s});
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
     QVERIFY_STORE(db.openShared(&error), error);
@@ -295,7 +295,8 @@ void TestSqlServer::failedCommitRollsBackAndReturnsToAutocommit()
     Database &shared = Database::shared();
 
     QVERIFY_STORE(shared.begin(&error), error);
-    QCOMPARE(shared.execute(u"Update 临停收费员 Set 登录口令 = ? Where 登录账号 = ?"_s, {u"held"_s, u"0427"_s}, &error), 1);
+    QCOMPARE(shared.execute(u"Update 临停收费员 Set 登录口令 = ? Where 登录账号 = ?"_s, {u"held"_s, u"0427"_s}, &error),
+             1);
     QVERIFY(!shared.commit(&error));
     QVERIFY(error.isSet);
     QVERIFY(error.number != 0);
@@ -304,7 +305,8 @@ void TestSqlServer::failedCommitRollsBackAndReturnsToAutocommit()
     // The next write is committed on its own: the connection is back in
     // autocommit, holding no transaction.
     error = {};
-    QCOMPARE(shared.execute(u"Update 临停收费员 Set 登录口令 = ? Where 登录账号 = ?"_s, {u"next"_s, u"0815"_s}, &error), 1);
+    QCOMPARE(shared.execute(u"Update 临停收费员 Set 登录口令 = ? Where 登录账号 = ?"_s, {u"next"_s, u"0815"_s}, &error),
+             1);
     QCOMPARE(db.file()->scalar(u"SELECT 登录口令 FROM 临停收费员 WHERE 登录账号 = '0815'"_s).toString(), u"next"_s);
     QCOMPARE(db.file()->scalar(u"SELECT 登录口令 FROM 临停收费员 WHERE 登录账号 = '0427'"_s).toString(), u"pw1"_s);
 }
@@ -360,7 +362,8 @@ void TestSqlServer::droppedConnectionIsOpenedAgain()
     QList<Collector> rows;
     QVERIFY_STORE(store.loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
     QCOMPARE(rows.size(), 2);
-    QVERIFY_STORE(store.terminate(row, u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Written, error);
+    QVERIFY_STORE(store.terminate(row, u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Written,
+                  error);
     const QList<QJsonObject> requests = db.model()->requests();
     QSet<int> connections;
     for (const QJsonObject &request : requests)
@@ -529,12 +532,13 @@ void TestSqlServer::serverSpeaksTheLoginsLanguage()
     DbError error;
     QVERIFY_STORE(db.openShared(&error), error);
     QString language;
-    QCOMPARE(Database::shared().read(u"SELECT @@LANGUAGE"_s, {},
-                                     [&](const SqlRow &row) {
-                                         language = row.text(0);
-                                         return true;
-                                     },
-                                     &error),
+    QCOMPARE(Database::shared().read(
+                 u"SELECT @@LANGUAGE"_s, {},
+                 [&](const SqlRow &row) {
+                     language = row.text(0);
+                     return true;
+                 },
+                 &error),
              ReadOutcome::Complete);
     QCOMPARE(language, u"简体中文"_s);
 }

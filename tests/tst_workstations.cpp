@@ -36,7 +36,9 @@ void TestWorkstations::concurrentAddsTakeDistinctAccounts()
     QCOMPARE(db.scalar(u"SELECT count(*) FROM 临停收费员"_s).toInt(), 1000);
     QCOMPARE(db.scalar(u"SELECT count(DISTINCT 登录账号) FROM 临停收费员"_s).toInt(), 1000);
     QCOMPARE(db.scalar(u"SELECT count(*) FROM 临停收费员 WHERE 登录账号 NOT GLOB '[0-9][0-9][0-9][0-9]'"
-                       u" OR 登录账号 = '0000'"_s).toInt(), 0);
+                       u" OR 登录账号 = '0000'"_s)
+                 .toInt(),
+             0);
     QCOMPARE(db.scalar(u"SELECT count(*) FROM 临停收费员 WHERE 管理处 = '010201'"_s).toInt(), 500);
 }
 

@@ -33,11 +33,11 @@ struct Collector
 struct CollectorInput
 {
     QString officeCode;
-    QString name;     // stored exactly as typed
-    QString idNumber; // stored trimmed, NULL when blank
-    bool male = true; // "M" or "F"
+    QString name;          // stored exactly as typed
+    QString idNumber;      // stored trimmed, NULL when blank
+    bool male = true;      // "M" or "F"
     bool sexChosen = true; // false: neither is chosen, 性别 stays NULL
-    QString password; // stored trimmed, NULL when blank
+    QString password;      // stored trimmed, NULL when blank
 
     // What 性别 gets: "M", "F", or NULL when no sex was chosen.
     QVariant sexValue() const;

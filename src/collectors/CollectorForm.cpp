@@ -2,23 +2,23 @@
 
 #include "collectors/CollectorGrid.h"
 #include "collectors/CollectorGridModel.h"
-#include "collectors/FormMessages.h"
-#include "collectors/EditorPanel.h"
 #include "collectors/EditorCheck.h"
+#include "collectors/EditorPanel.h"
+#include "collectors/FormMessages.h"
 #include "collectors/FormStatusBar.h"
 #include "collectors/ImportDialog.h"
 #include "collectors/ListEntry.h"
 #include "collectors/OfficeList.h"
 #include "collectors/OutcomeReport.h"
 #include "collectors/ResetPanel.h"
+#include "db/Database.h"
+#include "session/Session.h"
+#include "session/TrimBlanks.h"
 #include "ui/BusyFeedback.h"
+#include "ui/CentredTopLeft.h"
 #include "ui/Resources.h"
 #include "ui/Twips.h"
 #include "ui/UiFont.h"
-#include "db/Database.h"
-#include "session/TrimBlanks.h"
-#include "session/Session.h"
-#include "ui/CentredTopLeft.h"
 
 #include "collectors/RosterExport.h"
 #include "collectors/RosterPrint.h"
@@ -202,7 +202,8 @@ void CollectorForm::load()
 
     DbError error;
     QList<CodeAndName> departments;
-    if (m_store.checkSpecialRight(session.DeptCode, session.PostCode, &m_allDepartments, &error) != ReadOutcome::Complete
+    if (m_store.checkSpecialRight(session.DeptCode, session.PostCode, &m_allDepartments, &error)
+            != ReadOutcome::Complete
         || m_store.loadDepartments(m_allDepartments, session.DeptCode, &departments, &error) != ReadOutcome::Complete) {
         m_departments->clear();
         FormReport::reportError(error);
@@ -469,7 +470,8 @@ void CollectorForm::gridClicked(int row, int column)
             const QDateTime now = QDateTime::currentDateTime();
             const QString byWhom = currentSession().EmployeeName;
             if (FormReport::confirm(FormMessages::askTerminate(collector.name))
-                && FormReport::reportWrite(m_store.terminate(collector, byWhom, now, &error), error, FormMessages::terminated)) {
+                && FormReport::reportWrite(m_store.terminate(collector, byWhom, now, &error), error,
+                                           FormMessages::terminated)) {
                 m_model->setTerminated(row, true, now, byWhom);
                 if (m_onlyActive->isChecked()) {
                     // 只看在岗: the terminated collector leaves the list; the
@@ -583,7 +585,7 @@ void CollectorForm::saveClicked()
     if (!check.ok) {
         FormReport::inform(check.message);
         m_editor->focusField(check.focus == EditorCheck::Field::Name ? EditorPanel::Field::Name
-                                                                      : EditorPanel::Field::IdNumber);
+                                                                     : EditorPanel::Field::IdNumber);
         return;
     }
     input.officeCode = check.officeCode;
@@ -797,7 +799,7 @@ void CollectorForm::resetClicked()
     QString stored;
     const qint64 id = m_model->collector(m_resetRow).id;
     if (FormReport::reportWrite(m_store.resetPassword(m_model->collector(m_resetRow), typed, &stored, &error), error,
-                    FormMessages::resetDone)) {
+                                FormMessages::resetDone)) {
         m_model->setPassword(m_resetRow, stored);
         closeReset();
     }

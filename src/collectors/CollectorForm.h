@@ -32,20 +32,20 @@ public:
     void load();
 
     // User actions (the widgets' signals call these; tests may too).
-    void departmentChosen(int index);           // Combo1
-    void officeClicked();                       // List1
-    void addClicked();                          // Command1
-    void gridClicked(int row, int column);      // a collector row's cell
+    void departmentChosen(int index);      // Combo1
+    void officeClicked();                  // List1
+    void addClicked();                     // Command1
+    void gridClicked(int row, int column); // a collector row's cell
     void gridDoubleClicked(int row, int column);
-    void saveClicked();                         // Command2
-    void resetClicked();                        // Command4
-    void closeEditor();                         // Image1, Command3
-    void closeReset();                          // Image2, Command6
-    void exitClicked();                         // Command5
+    void saveClicked();  // Command2
+    void resetClicked(); // Command4
+    void closeEditor();  // Image1, Command3
+    void closeReset();   // Image2, Command6
+    void exitClicked();  // Command5
 
-    void exportClicked();                       // 导出
-    void importClicked();                       // 导入: opens "导入收费员"
-    void printClicked();                        // 打印
+    void exportClicked(); // 导出
+    void importClicked(); // 导入: opens "导入收费员"
+    void printClicked();  // 打印
 
     // Refills the grid for the selected office in ID order.
     void reloadCollectors();

@@ -69,12 +69,10 @@ CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
     sizeColumnsToHeadings();
     setColumnHidden(CollectorGridModel::Id, true); // width 0 for the life of the form
 
-    connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        emit cellClicked(index.row(), index.column());
-    });
-    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        emit cellDoubleClicked(index.row(), index.column());
-    });
+    connect(this, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { emit cellClicked(index.row(), index.column()); });
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { emit cellDoubleClicked(index.row(), index.column()); });
     // A press on a heading would make the top row current (a column
     // selection): the heading only sorts.
     disconnect(horizontalHeader(), SIGNAL(sectionPressed(int)), this, nullptr);
@@ -163,8 +161,8 @@ void CollectorGrid::highlightRow(int row, int column)
 void CollectorGrid::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
-    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-                              || event->key() == Qt::Key_Space)) {
+    if (current.isValid()
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         emit cellClicked(current.row(), current.column());
         return;
     }

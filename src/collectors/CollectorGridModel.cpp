@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 const QString &CollectorGridModel::layoutString()
 {
-    static const QString layout =
-        u"<序   |<账号        |<姓名            |<身份证                                  |<性别  |<口令                                                |^操作  |^操作        |"_s;
+    static const QString layout
+        = u"<序   |<账号        |<姓名            |<身份证                                  |<性别  |<口令                                                |^操作  |^操作        |"_s;
     return layout;
 }
 

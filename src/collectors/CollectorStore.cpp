@@ -1,7 +1,7 @@
 #include "collectors/CollectorStore.h"
 
-#include "db/AccountNumbers.h"
 #include "collectors/FormMessages.h"
+#include "db/AccountNumbers.h"
 #include "session/TrimBlanks.h"
 
 #include <QVariant>
@@ -57,17 +57,18 @@ ReadOutcome CollectorStore::checkSpecialRight(const QString &deptCode, const QSt
                                               DbError *error)
 {
     bool found = false;
-    const ReadOutcome outcome = m_db.read(u"SELECT ID, 类型, 部门代号, 岗位代号"
-                                          u" From 专项审核权限表"
-                                          u" Where 类型='Parquell'"
-                                          u" AND 部门代号=?"
-                                          u" AND 岗位代号=?"_s,
-                                          {deptCode, postCode},
-                                          [&](const SqlRow &) {
-                                              found = true;
-                                              return false;
-                                          },
-                                          error);
+    const ReadOutcome outcome = m_db.read(
+        u"SELECT ID, 类型, 部门代号, 岗位代号"
+        u" From 专项审核权限表"
+        u" Where 类型='Parquell'"
+        u" AND 部门代号=?"
+        u" AND 岗位代号=?"_s,
+        {deptCode, postCode},
+        [&](const SqlRow &) {
+            found = true;
+            return false;
+        },
+        error);
     if (outcome == ReadOutcome::Complete)
         *allDepartments = found;
     return outcome;
@@ -88,12 +89,13 @@ ReadOutcome CollectorStore::loadDepartments(bool allDepartments, const QString &
     sql += u" order by "_s + m_db.dialect().len(u"职能部门new.职能部门编号"_s) + u",职能部门new.职能部门编号"_s;
 
     departments->clear();
-    return m_db.read(sql, values,
-                     [&](const SqlRow &row) {
-                         departments->append({row.text(0), row.text(1)});
-                         return true;
-                     },
-                     error);
+    return m_db.read(
+        sql, values,
+        [&](const SqlRow &row) {
+            departments->append({row.text(0), row.text(1)});
+            return true;
+        },
+        error);
 }
 
 ReadOutcome CollectorStore::loadOffices(const QString &deptCode, QList<CodeAndName> *offices, DbError *error)
@@ -103,16 +105,17 @@ ReadOutcome CollectorStore::loadOffices(const QString &deptCode, QList<CodeAndNa
     offices->clear();
     int code = -1;
     int name = -1;
-    return m_db.read(sql, {deptCode},
-                     [&](const SqlRow &row) {
-                         if (code < 0) {
-                             code = row.indexOf(u"GYD_DH"_s);
-                             name = row.indexOf(u"Gyd_name"_s);
-                         }
-                         offices->append({row.text(code), row.text(name)});
-                         return true;
-                     },
-                     error);
+    return m_db.read(
+        sql, {deptCode},
+        [&](const SqlRow &row) {
+            if (code < 0) {
+                code = row.indexOf(u"GYD_DH"_s);
+                name = row.indexOf(u"Gyd_name"_s);
+            }
+            offices->append({row.text(code), row.text(name)});
+            return true;
+        },
+        error);
 }
 
 ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows,
@@ -128,35 +131,34 @@ ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool order
     };
     std::optional<Columns> at;
     rows->clear();
-    return m_db.read(sql, {officeCode},
-                     [&](const SqlRow &row) {
-                         if (!at) {
-                             at = Columns{row.indexOf(u"ID"_s),       row.indexOf(u"管理处"_s),
-                                          row.indexOf(u"登录账号"_s), row.indexOf(u"姓名"_s),
-                                          row.indexOf(u"身份证"_s),   row.indexOf(u"性别"_s),
-                                          row.indexOf(u"登录口令"_s), row.indexOf(u"终止日期"_s),
-                                          row.indexOf(u"终止人"_s)};
-                         }
-                         Collector c;
-                         c.id = row.value(at->id).toLongLong();
-                         c.office = row.text(at->office);
-                         c.account = row.text(at->account);
-                         c.accountIsNull = row.isNull(at->account);
-                         c.name = row.text(at->name);
-                         c.nameIsNull = row.isNull(at->name);
-                         c.idNumber = row.text(at->idNumber);
-                         c.idNumberIsNull = row.isNull(at->idNumber);
-                         c.sex = row.text(at->sex);
-                         c.sexIsNull = row.isNull(at->sex);
-                         c.password = row.text(at->password);
-                         c.passwordIsNull = row.isNull(at->password);
-                         c.terminated = !row.isNull(at->terminatedAt);
-                         c.terminatedAt = momentFromDatabase(row.value(at->terminatedAt));
-                         c.terminatedBy = row.text(at->terminatedBy);
-                         rows->append(c);
-                         return true;
-                     },
-                     error);
+    return m_db.read(
+        sql, {officeCode},
+        [&](const SqlRow &row) {
+            if (!at) {
+                at = Columns{row.indexOf(u"ID"_s),       row.indexOf(u"管理处"_s),   row.indexOf(u"登录账号"_s),
+                             row.indexOf(u"姓名"_s),     row.indexOf(u"身份证"_s),   row.indexOf(u"性别"_s),
+                             row.indexOf(u"登录口令"_s), row.indexOf(u"终止日期"_s), row.indexOf(u"终止人"_s)};
+            }
+            Collector c;
+            c.id = row.value(at->id).toLongLong();
+            c.office = row.text(at->office);
+            c.account = row.text(at->account);
+            c.accountIsNull = row.isNull(at->account);
+            c.name = row.text(at->name);
+            c.nameIsNull = row.isNull(at->name);
+            c.idNumber = row.text(at->idNumber);
+            c.idNumberIsNull = row.isNull(at->idNumber);
+            c.sex = row.text(at->sex);
+            c.sexIsNull = row.isNull(at->sex);
+            c.password = row.text(at->password);
+            c.passwordIsNull = row.isNull(at->password);
+            c.terminated = !row.isNull(at->terminatedAt);
+            c.terminatedAt = momentFromDatabase(row.value(at->terminatedAt));
+            c.terminatedBy = row.text(at->terminatedBy);
+            rows->append(c);
+            return true;
+        },
+        error);
 }
 
 WriteOutcome CollectorStore::settle(qint64 affected, const DbError &failure, const ReadBack &check, DbError *error)
@@ -177,12 +179,13 @@ WriteOutcome CollectorStore::settle(qint64 affected, const DbError &failure, con
     m_lostAnswer = !ranUncounted;
     qint64 holding = -1;
     DbError readError;
-    const ReadOutcome read = m_db.read(check.sql, check.values,
-                                       [&](const SqlRow &row) {
-                                           holding = row.value(0).toLongLong();
-                                           return false;
-                                       },
-                                       &readError);
+    const ReadOutcome read = m_db.read(
+        check.sql, check.values,
+        [&](const SqlRow &row) {
+            holding = row.value(0).toLongLong();
+            return false;
+        },
+        &readError);
     if (read != ReadOutcome::Complete || holding < 0) {
         if (error)
             *error = DbError::advise(ranUncounted ? readError : failure, FormMessages::maybeSaved);
@@ -209,7 +212,8 @@ WriteOutcome CollectorStore::terminate(const Collector &row, const QString &byWh
     const qint64 affected = m_db.execute(statement, values, &failure);
     // Each call below appends its values: one per statement keeps their order.
     ReadBack check{QString(), {row.id}};
-    check.sql = u"Select count(*) From 临停收费员 Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &check.values);
+    check.sql
+        = u"Select count(*) From 临停收费员 Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &check.values);
     check.sql += u" And 终止日期 Is Not Null And "_s + sql.sameText(u"终止人"_s, byWhom, &check.values);
     return settle(affected, failure, check, error);
 }
@@ -224,27 +228,28 @@ WriteOutcome CollectorStore::restore(const Collector &row, DbError *error)
     DbError failure;
     const qint64 affected = m_db.execute(statement, values, &failure);
     ReadBack check{QString(), {row.id}};
-    check.sql = u"Select count(*) From 临停收费员 Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &check.values)
-                + u" And 终止日期 Is Null"_s;
+    check.sql = u"Select count(*) From 临停收费员 Where ID = ? And "_s
+                + sql.sameText(u"登录账号"_s, account, &check.values) + u" And 终止日期 Is Null"_s;
     return settle(affected, failure, check, error);
 }
 
-WriteOutcome CollectorStore::resetPassword(const Collector &row, const QString &typed, QString *stored,
-                                           DbError *error)
+WriteOutcome CollectorStore::resetPassword(const Collector &row, const QString &typed, QString *stored, DbError *error)
 {
     const SqlDialect &sql = m_db.dialect();
     const QString password = trimBlanks(typed);
     const QVariant account = asRead(row.account, row.accountIsNull);
     const QVariant shown = asRead(row.password, row.passwordIsNull);
     QVariantList values{textOrNull(password), row.id};
-    QString statement = u"Update 临停收费员 Set 登录口令 =? Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &values);
+    QString statement
+        = u"Update 临停收费员 Set 登录口令 =? Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &values);
     statement += u" And "_s + sql.sameText(u"登录口令"_s, shown, &values);
     DbError failure;
     const qint64 affected = m_db.execute(statement, values, &failure);
     if (stored)
         *stored = password;
     ReadBack check{QString(), {row.id}};
-    check.sql = u"Select count(*) From 临停收费员 Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &check.values);
+    check.sql
+        = u"Select count(*) From 临停收费员 Where ID = ? And "_s + sql.sameText(u"登录账号"_s, account, &check.values);
     check.sql += u" And "_s + sql.sameText(u"登录口令"_s, textOrNull(password), &check.values);
     return settle(affected, failure, check, error);
 }
@@ -256,27 +261,29 @@ ReadOutcome CollectorStore::readTakenCandidates(const QList<int> &candidates, QL
         accounts << AccountNumbers::text(n);
     QVariantList values;
     const QString condition = m_db.dialect().accountIn(u"登录账号"_s, accounts, &values);
-    return m_db.read(u"Select 登录账号 From 临停收费员 Where "_s + condition, values,
-                     [&](const SqlRow &row) {
-                         const QString account = trimBlanks(row.text(0));
-                         for (int n : candidates) {
-                             if (account == AccountNumbers::text(n))
-                                 taken->append(n);
-                         }
-                         return true;
-                     },
-                     error);
+    return m_db.read(
+        u"Select 登录账号 From 临停收费员 Where "_s + condition, values,
+        [&](const SqlRow &row) {
+            const QString account = trimBlanks(row.text(0));
+            for (int n : candidates) {
+                if (account == AccountNumbers::text(n))
+                    taken->append(n);
+            }
+            return true;
+        },
+        error);
 }
 
 ReadOutcome CollectorStore::readAllTaken(QList<bool> *taken, DbError *error)
 {
     QString joined;
-    const ReadOutcome outcome = m_db.read(m_db.dialect().allAccountsAsText(), {},
-                                          [&](const SqlRow &row) {
-                                              joined = row.text(0);
-                                              return false;
-                                          },
-                                          error);
+    const ReadOutcome outcome = m_db.read(
+        m_db.dialect().allAccountsAsText(), {},
+        [&](const SqlRow &row) {
+            joined = row.text(0);
+            return false;
+        },
+        error);
     *taken = AccountNumbers::takenIn(joined);
     return outcome;
 }
@@ -332,12 +339,9 @@ qint64 CollectorStore::insertIfAccountFree(const CollectorInput &input, const QS
     // One statement checks and inserts: SQL Server holds a key-range lock on
     // the account until the insert is done, SQLite the write lock.
     const SqlDialect &sql = m_db.dialect();
-    QVariantList values{input.officeCode,
-                        account,
-                        input.name,
-                        textOrNull(trimBlanks(input.idNumber)),
-                        sexCode(input),
-                        textOrNull(trimBlanks(input.password))};
+    QVariantList values{input.officeCode, account,
+                        input.name,       textOrNull(trimBlanks(input.idNumber)),
+                        sexCode(input),   textOrNull(trimBlanks(input.password))};
     const QString taken = sql.accountIs(u"登录账号"_s, account, &values);
     return m_db.execute(u"Insert Into 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别, 登录口令)"
                         u" Select ?, ?, ?, ?, ?, ?"
@@ -431,10 +435,10 @@ WriteOutcome CollectorStore::edit(const Collector &original, const CollectorInpu
 
 std::optional<CollectorStore::Unstorable> CollectorStore::findUnstorable(const CollectorInput &input) const
 {
-    const std::tuple<Unstorable::Field, QString, QString> texts[] = {
-        {Unstorable::Field::Name, u"姓名"_s, input.name},
-        {Unstorable::Field::IdNumber, u"身份证"_s, input.idNumber},
-        {Unstorable::Field::Password, u"登录口令"_s, input.password}};
+    const std::tuple<Unstorable::Field, QString, QString> texts[]
+        = {{Unstorable::Field::Name, u"姓名"_s, input.name},
+           {Unstorable::Field::IdNumber, u"身份证"_s, input.idNumber},
+           {Unstorable::Field::Password, u"登录口令"_s, input.password}};
     for (const auto &[field, column, text] : texts) {
         QString missing;
         if (!m_db.canStore(column, text, &missing))

@@ -9,9 +9,9 @@
 QMdiSubWindow *createCollectorWindow(QMdiArea *workspace)
 {
     auto *form = new CollectorForm;
-    QMdiSubWindow *window = workspace->addSubWindow(form, Qt::SubWindow | Qt::WindowTitleHint
-                                                              | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                                                              | Qt::WindowCloseButtonHint);
+    QMdiSubWindow *window
+        = workspace->addSubWindow(form, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(form->windowTitle());
     window->setWindowIcon(form->windowIcon());

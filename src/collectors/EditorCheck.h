@@ -16,10 +16,10 @@ struct EditorCheck
     enum class Field { None, Name, IdNumber };
 
     bool ok = false;
-    QString officeCode;   // when ok
-    QString message;      // a validation message to show ...
+    QString officeCode;        // when ok
+    QString message;           // a validation message to show ...
     Field focus = Field::None; // ... and the field that gets the focus
-    DbError error;        // or a run-time error (office entry unusable)
+    DbError error;             // or a run-time error (office entry unusable)
 
     // `officeCode` is the chosen office's code, none when no office is chosen.
     static EditorCheck run(const std::optional<QString> &officeCode, const QString &name, const QString &idNumber);
@@ -49,7 +49,8 @@ inline const QString accountsExhausted = QStringLiteral("登录账号0001至9999
 // for: saving it would store "?" in its place.
 inline QString unstorable(const QString &fieldCaption, const QString &character)
 {
-    return fieldCaption + QStringLiteral("中有数据库无法保存的字符“") + character + QStringLiteral("”，请修改后再保存！");
+    return fieldCaption + QStringLiteral("中有数据库无法保存的字符“") + character
+           + QStringLiteral("”，请修改后再保存！");
 }
 inline const QString duplicateCheckFailed = QStringLiteral("无法检查身份证号码是否重复，仍要保存吗？");
 inline const QString male = QStringLiteral("男");

@@ -2,8 +2,8 @@
 
 #include "collectors/EditorCheck.h"
 
-#include <QButtonGroup>
 #include "ui/Twips.h"
+#include <QButtonGroup>
 
 #include <QLabel>
 #include <QLineEdit>

@@ -55,16 +55,16 @@ private:
     void chooseSex(std::optional<bool> male);
     void followIdNumber(const QString &text);
 
-    QLabel *m_title = nullptr;          // Label2(0)
-    QLabel *m_office = nullptr;         // the office a new collector goes to
+    QLabel *m_title = nullptr;  // Label2(0)
+    QLabel *m_office = nullptr; // the office a new collector goes to
     QButtonGroup *m_sex = nullptr;
-    bool m_lastMale = true;             // the sex last used, kept for the next add
-    QLineEdit *m_account = nullptr;     // Text1(0), locked
-    QLineEdit *m_name = nullptr;        // Text1(1)
-    QLineEdit *m_idNumber = nullptr;    // Text1(2)
-    QLineEdit *m_password = nullptr;    // Text1(3)
-    QRadioButton *m_male = nullptr;     // Option1
-    QRadioButton *m_female = nullptr;   // Option2
-    QPushButton *m_save = nullptr;      // Command2
-    QPushButton *m_close = nullptr;     // Command3
+    bool m_lastMale = true;           // the sex last used, kept for the next add
+    QLineEdit *m_account = nullptr;   // Text1(0), locked
+    QLineEdit *m_name = nullptr;      // Text1(1)
+    QLineEdit *m_idNumber = nullptr;  // Text1(2)
+    QLineEdit *m_password = nullptr;  // Text1(3)
+    QRadioButton *m_male = nullptr;   // Option1
+    QRadioButton *m_female = nullptr; // Option2
+    QPushButton *m_save = nullptr;    // Command2
+    QPushButton *m_close = nullptr;   // Command3
 };

@@ -24,14 +24,14 @@ public:
     Controls controls() const;
     bool isAdding() const { return m_mode == Mode::Adding; }
 
-    void formLoaded();          // Idle, "新增" disabled
-    void collectorsListed();    // "新增" becomes enabled; the mode stays
-    void startAdding();         // the add action, or an office without collectors
-    void cancelAdding();        // "取消新增" with collectors in the grid
-    void startEditing();        // double click on a collector
-    void startResetting();      // "重置口令" of an active collector
-    void closeEditor();         // close image, "关闭", or a successful save
-    void closeReset();          // close image, "关闭", or a successful reset
+    void formLoaded();       // Idle, "新增" disabled
+    void collectorsListed(); // "新增" becomes enabled; the mode stays
+    void startAdding();      // the add action, or an office without collectors
+    void cancelAdding();     // "取消新增" with collectors in the grid
+    void startEditing();     // double click on a collector
+    void startResetting();   // "重置口令" of an active collector
+    void closeEditor();      // close image, "关闭", or a successful save
+    void closeReset();       // close image, "关闭", or a successful reset
 
 private:
     Mode m_mode = Mode::Idle;

@@ -10,8 +10,7 @@ constexpr qsizetype kBodyLength = 17;
 constexpr int kWeights[kBodyLength] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
 
 // Check character indexed by (weighted sum mod 11).
-constexpr char16_t kCheckChars[11] = {u'1', u'0', u'X', u'9', u'8', u'7',
-                                      u'6', u'5', u'4', u'3', u'2'};
+constexpr char16_t kCheckChars[11] = {u'1', u'0', u'X', u'9', u'8', u'7', u'6', u'5', u'4', u'3', u'2'};
 
 bool isBlank(char16_t c)
 {
@@ -158,8 +157,7 @@ QString CheckCIDC18(const QString &text)
 
     // February 29 is accepted whatever the year; the year digits are not judged.
     if (month == 2 && (day == 30 || day == 31))
-        return QStringLiteral(u"身份证号码输入有误！2月份沒有") + QString::number(day)
-            + QStringLiteral(u"天");
+        return QStringLiteral(u"身份证号码输入有误！2月份沒有") + QString::number(day) + QStringLiteral(u"天");
 
     // The check character is compared with the very last character of the
     // whole text, so extra trailing characters (even a blank) are rejected,

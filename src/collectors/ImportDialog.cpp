@@ -258,12 +258,14 @@ void ImportDialog::importClicked()
         FormReport::inform(ImportMessages::done(added));
         break;
     case BatchAddResult::Outcome::AccountsExhausted:
-        FormReport::inform(ImportMessages::exhausted(result.freeAccounts, wanted)
-               + (added > 0 ? ImportMessages::partly(added, wanted - added) : ImportMessages::nothingAdded));
+        FormReport::inform(
+            ImportMessages::exhausted(result.freeAccounts, wanted)
+            + (added > 0 ? ImportMessages::partly(added, wanted - added) : ImportMessages::nothingAdded));
         break;
     case BatchAddResult::Outcome::Failed:
-        FormReport::inform(FormMessages::error(result.error) + u"\n"_s
-               + (added > 0 ? ImportMessages::partly(added, wanted - added) : ImportMessages::nothingAdded));
+        FormReport::inform(
+            FormMessages::error(result.error) + u"\n"_s
+            + (added > 0 ? ImportMessages::partly(added, wanted - added) : ImportMessages::nothingAdded));
         break;
     }
 }
@@ -310,11 +312,9 @@ void ImportDialog::exportClicked()
     const QString officeName = m_office.name.isEmpty() ? m_office.code : m_office.name;
     const QString suggested = QDir::home().filePath(importedAccountsFileName(officeName));
     QString filter = FormMessages::xlsxFilter;
-    QString path
-        = m_chooseExportPath
-              ? m_chooseExportPath()
-              : QFileDialog::getSaveFileName(this, FormMessages::exportCaption, suggested,
-                                             importedAccountsFilter(), &filter);
+    QString path = m_chooseExportPath ? m_chooseExportPath()
+                                      : QFileDialog::getSaveFileName(this, FormMessages::exportCaption, suggested,
+                                                                     importedAccountsFilter(), &filter);
     if (path.isEmpty())
         return;
     // A name typed without an ending gets the one of the chosen file type.

@@ -1,7 +1,7 @@
 #include "collectors/OutcomeReport.h"
 
-#include "collectors/FormMessages.h"
 #include "collectors/EditorCheck.h"
+#include "collectors/FormMessages.h"
 #include "session/MessageBoxes.h"
 
 namespace FormReport {

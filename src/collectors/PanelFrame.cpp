@@ -8,15 +8,14 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
-PanelFrame::PanelFrame(const QString &objectName, const QString &background, const QString &closeName,
-                       QWidget *parent)
+PanelFrame::PanelFrame(const QString &objectName, const QString &background, const QString &closeName, QWidget *parent)
     : QFrame(parent)
     , m_background(background)
 {

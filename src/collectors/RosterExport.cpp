@@ -94,14 +94,14 @@ QByteArray RosterExport::csv(const QList<RosterLine> &rows, bool includePassword
         const RosterLine &row = rows.at(i);
         const QString number = QString::number(i + 1);
         const QString status = row.terminated ? stopped : active;
-        const QString when =
-            row.terminatedAt.isValid() ? row.terminatedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
+        const QString when
+            = row.terminatedAt.isValid() ? row.terminatedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
         if (includePassword)
             appendRow(&text, {number, row.account, row.name, row.idNumber, row.sexText, row.password, status, when,
                               row.terminatedBy});
         else
-            appendRow(&text, {number, row.account, row.name, row.idNumber, row.sexText, status, when,
-                              row.terminatedBy});
+            appendRow(&text,
+                      {number, row.account, row.name, row.idNumber, row.sexText, status, when, row.terminatedBy});
     }
     // The byte-order mark tells spreadsheet programs the file is UTF-8.
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

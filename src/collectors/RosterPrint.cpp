@@ -232,7 +232,7 @@ QPrintPreviewDialog *RosterPrint::createPreview(const Roster &roster, QWidget *p
     dialog->setWindowTitle(u"打印预览"_s);
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                      [roster](QPrinter *target) { render(target, roster); });
-    QObject::connect(dialog, &QObject::destroyed, [printer] { });
+    QObject::connect(dialog, &QObject::destroyed, [printer] {});
     return dialog;
 }
 

@@ -85,31 +85,32 @@ ReadOutcome RosterQueries::search(const QString &text, bool allDepartments, cons
            + dialect.limitRows(limit + 1, &values);
 
     qsizetype seen = 0;
-    return m_db.read(sql, values,
-                     [&](const SqlRow &row) {
-                         if (++seen > limit) {
-                             if (moreExist)
-                                 *moreExist = true;
-                             return false;
-                         }
-                         RosterHit hit;
-                         hit.deptCode = row.text(0);
-                         hit.deptName = row.text(1);
-                         hit.officeCode = row.text(2);
-                         hit.officeName = row.text(3);
-                         hit.id = row.value(4).toLongLong();
-                         hit.account = row.text(5);
-                         hit.name = row.text(6);
-                         hit.idNumber = row.text(7);
-                         hit.sex = row.text(8);
-                         hit.sexIsNull = row.isNull(8);
-                         hit.terminated = !row.isNull(9);
-                         hit.terminatedAt = momentFromDatabase(row.value(9));
-                         hit.terminatedBy = row.text(10);
-                         rows->append(std::move(hit));
-                         return true;
-                     },
-                     error);
+    return m_db.read(
+        sql, values,
+        [&](const SqlRow &row) {
+            if (++seen > limit) {
+                if (moreExist)
+                    *moreExist = true;
+                return false;
+            }
+            RosterHit hit;
+            hit.deptCode = row.text(0);
+            hit.deptName = row.text(1);
+            hit.officeCode = row.text(2);
+            hit.officeName = row.text(3);
+            hit.id = row.value(4).toLongLong();
+            hit.account = row.text(5);
+            hit.name = row.text(6);
+            hit.idNumber = row.text(7);
+            hit.sex = row.text(8);
+            hit.sexIsNull = row.isNull(8);
+            hit.terminated = !row.isNull(9);
+            hit.terminatedAt = momentFromDatabase(row.value(9));
+            hit.terminatedBy = row.text(10);
+            rows->append(std::move(hit));
+            return true;
+        },
+        error);
 }
 
 ReadOutcome RosterQueries::findActiveWithIdNumber(const QString &idNumber, std::optional<qint64> exceptId,
@@ -134,19 +135,20 @@ ReadOutcome RosterQueries::findActiveWithIdNumber(const QString &idNumber, std::
     }
     sql += u" Order By c.ID"_s + m_db.dialect().limitRows(1, &values);
 
-    return m_db.read(sql, values,
-                     [&](const SqlRow &row) {
-                         IdNumberHolder holder;
-                         holder.id = row.value(0).toLongLong();
-                         const QString officeName = row.text(3);
-                         // No office row, or one without a name: the code says where.
-                         holder.officeName = row.isNull(2) || officeName.isEmpty() ? row.text(1) : officeName;
-                         holder.name = row.text(4);
-                         holder.account = row.text(5);
-                         *found = holder;
-                         return false;
-                     },
-                     error);
+    return m_db.read(
+        sql, values,
+        [&](const SqlRow &row) {
+            IdNumberHolder holder;
+            holder.id = row.value(0).toLongLong();
+            const QString officeName = row.text(3);
+            // No office row, or one without a name: the code says where.
+            holder.officeName = row.isNull(2) || officeName.isEmpty() ? row.text(1) : officeName;
+            holder.name = row.text(4);
+            holder.account = row.text(5);
+            *found = holder;
+            return false;
+        },
+        error);
 }
 
 QString RosterQueries::idNumberKey(const QString &idNumber)

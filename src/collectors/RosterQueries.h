@@ -23,8 +23,8 @@ struct RosterHit
     QString idNumber;
     QString sex;
     bool sexIsNull = true;
-    bool terminated = false;  // 终止日期 is set
-    QDateTime terminatedAt;   // invalid when active, or when the stored value cannot be read
+    bool terminated = false; // 终止日期 is set
+    QDateTime terminatedAt;  // invalid when active, or when the stored value cannot be read
     QString terminatedBy;
 
     // As the collector grid shows it: "男", "女" or empty.
@@ -49,7 +49,7 @@ struct RosterLine
     QString account;
     QString name;
     QString idNumber;
-    QString sexText;  // "男", "女" or empty, as the grid shows it
+    QString sexText; // "男", "女" or empty, as the grid shows it
     QString password;
     bool terminated = false;
     QDateTime terminatedAt;
@@ -97,7 +97,6 @@ public:
     // Every collector of an office with the termination details, in the
     // database's order or by ID, as the collector grid lists them.
     ReadOutcome loadRoster(const QString &officeCode, bool orderById, QList<RosterLine> *rows, DbError *error);
-
 
 private:
     Database &m_db;

@@ -66,8 +66,7 @@ QVariant SearchResultModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const QStringList headings{u"部门"_s, u"管理处"_s, u"账号"_s, u"姓名"_s,
-                                      u"身份证"_s, u"性别"_s, u"状态"_s};
+    static const QStringList headings{u"部门"_s, u"管理处"_s, u"账号"_s, u"姓名"_s, u"身份证"_s, u"性别"_s, u"状态"_s};
     return headings.value(section);
 }
 

@@ -1,7 +1,7 @@
 #include "collectors/SearchWindow.h"
 
-#include "collectors/SearchMessages.h"
 #include "collectors/RosterQueries.h"
+#include "collectors/SearchMessages.h"
 #include "collectors/SearchResultModel.h"
 #include "session/MessageText.h"
 #include "session/TrimBlanks.h"
@@ -54,9 +54,7 @@ SearchWindow::SearchWindow(RosterQueries *queries, bool allDepartments, const QS
 
     connect(m_edit, &QLineEdit::textChanged, this, &SearchWindow::textChanged);
     connect(m_edit, &QLineEdit::returnPressed, this, &SearchWindow::search);
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        choose(index.row());
-    });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) { choose(index.row()); });
 }
 
 void SearchWindow::setScope(bool allDepartments, const QString &deptCode)
@@ -113,8 +111,8 @@ void SearchWindow::search()
     QList<RosterHit> hits;
     bool more = false;
     DbError error;
-    const ReadOutcome outcome = m_queries->search(wanted, m_allDepartments, m_deptCode, RosterQueries::shownResults,
-                                                  &hits, &more, &error);
+    const ReadOutcome outcome
+        = m_queries->search(wanted, m_allDepartments, m_deptCode, RosterQueries::shownResults, &hits, &more, &error);
     m_model->setHits(std::move(hits));
     if (m_model->rowCount() > 0)
         m_view->selectRow(0);

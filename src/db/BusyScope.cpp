@@ -21,7 +21,8 @@ void setBusyHandler(BusyHandler h)
     handler() = std::move(h);
 }
 
-BusyScope::BusyScope(BusyReason reason) : m_reason(reason)
+BusyScope::BusyScope(BusyReason reason)
+    : m_reason(reason)
 {
     // A reopen inside a statement's wait says so; a wait inside a wait does
     // not repeat itself.

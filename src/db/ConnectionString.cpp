@@ -181,9 +181,10 @@ ConnectionTarget ConnectionTarget::parse(const QString &connectionString, bool w
         return target;
     }
     if (!isSqlServerProvider(provider)) {
-        target.problem = provider.isEmpty()
-            ? u"连接字符串未指定数据库提供程序 (Provider)"_s
-            : u"不支持的数据库提供程序: %1（可用：SQLOLEDB、SQLNCLI11、MSOLEDBSQL 或 SQLite）"_s.arg(provider);
+        target.problem
+            = provider.isEmpty()
+                  ? u"连接字符串未指定数据库提供程序 (Provider)"_s
+                  : u"不支持的数据库提供程序: %1（可用：SQLOLEDB、SQLNCLI11、MSOLEDBSQL 或 SQLite）"_s.arg(provider);
         return target;
     }
 
@@ -193,8 +194,8 @@ ConnectionTarget ConnectionTarget::parse(const QString &connectionString, bool w
     target.instance = parts.instanceTail.mid(1);
     target.port = parts.port;
     target.database = firstOf(pairs, {u"initial catalog", u"database"});
-    target.integratedSecurity = isYes(pairs.value(u"integrated security"_s))
-                                || isYes(pairs.value(u"trusted_connection"_s));
+    target.integratedSecurity
+        = isYes(pairs.value(u"integrated security"_s)) || isYes(pairs.value(u"trusted_connection"_s));
     if (!target.integratedSecurity) {
         target.user = firstOf(pairs, {u"user id", u"uid", u"user"});
         target.password = firstOf(pairs, {u"password", u"pwd"});
@@ -242,9 +243,7 @@ QString buildSuiteConnectionString(const QString &server, const QString &user, c
     // The suite writes the password and the user plain, and the catalogue and
     // the server in single quotes; anything else is quoted so that it cannot
     // end early or run into the next pair.
-    const auto plainOrQuoted = [](const QString &value) {
-        return readsBackPlain(value) ? value : quoted(value, u'"');
-    };
+    const auto plainOrQuoted = [](const QString &value) { return readsBackPlain(value) ? value : quoted(value, u'"'); };
     const auto singleQuoted = [](const QString &value) { return quoted(value, u'\''); };
     return u"Provider=SQLOLEDB.1;Password="_s + plainOrQuoted(password) + u";Persist Security Info=False;User ID="_s
            + plainOrQuoted(user) + u";Initial Catalog="_s + singleQuoted(database) + u";Data Source="_s

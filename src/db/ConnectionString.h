@@ -21,8 +21,8 @@ struct ConnectionTarget
     bool integratedSecurity = false; // Windows sign-in instead of user and password
     int connectTimeoutSeconds = 0;   // Connect Timeout; 0 when not given
     int commandTimeoutSeconds = 0;   // Command Timeout; 0 when not given
-    QString file;     // SQLite: database file
-    QString problem;  // why the string cannot be used (Unsupported only)
+    QString file;                    // SQLite: database file
+    QString problem;                 // why the string cannot be used (Unsupported only)
 
     // Windows sign-in is refused (a problem, never a login with an empty
     // name) unless `windowsSignInAvailable`.

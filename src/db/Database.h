@@ -79,7 +79,10 @@ public:
     // SQL Server: a statement's time-out in seconds; 0 on SQLite.
     int commandTimeoutSeconds() const;
     // What the session was set up with (the driver, the server's NOCOUNT).
-    DbEngine::SessionFacts sessionFacts() const { return m_engine ? m_engine->sessionFacts() : DbEngine::SessionFacts(); }
+    DbEngine::SessionFacts sessionFacts() const
+    {
+        return m_engine ? m_engine->sessionFacts() : DbEngine::SessionFacts();
+    }
 
 private:
     friend class DatabaseTestAccess;

@@ -69,12 +69,13 @@ bool Checker::select(const QString &sql, const QVariantList &values, const QStri
                      const std::function<void(const SqlRow &)> &onRow)
 {
     DbError error;
-    const ReadOutcome outcome = m_db.read(sql, values,
-                                          [&](const SqlRow &row) {
-                                              onRow(row);
-                                              return true;
-                                          },
-                                          &error);
+    const ReadOutcome outcome = m_db.read(
+        sql, values,
+        [&](const SqlRow &row) {
+            onRow(row);
+            return true;
+        },
+        &error);
     if (outcome == ReadOutcome::Complete)
         return true;
     add(Level::Problem, u"%1：无法读取（%2）"_s.arg(what, error.description));
@@ -105,8 +106,7 @@ bool Checker::open(const QString &connectionString)
     DbError error;
     if (!m_db.open(connectionString, &error, options)) {
         if (m_target.kind == ConnectionTarget::Kind::SQLite)
-            add(Level::Problem,
-                u"连接：%1 不是可读的 SQLite 数据库（%2）"_s.arg(m_target.file, error.description));
+            add(Level::Problem, u"连接：%1 不是可读的 SQLite 数据库（%2）"_s.arg(m_target.file, error.description));
         else
             add(Level::Problem, u"连接：失败（%1）"_s.arg(error.description));
         return false;
@@ -125,9 +125,8 @@ bool Checker::open(const QString &connectionString)
 void Checker::engine()
 {
     if (!isSqlServer()) {
-        select(u"SELECT sqlite_version()"_s, {}, u"数据库引擎"_s, [&](const SqlRow &row) {
-            add(Level::Ok, u"数据库引擎：SQLite %1"_s.arg(row.text(0)));
-        });
+        select(u"SELECT sqlite_version()"_s, {}, u"数据库引擎"_s,
+               [&](const SqlRow &row) { add(Level::Ok, u"数据库引擎：SQLite %1"_s.arg(row.text(0))); });
         return;
     }
     select(u"SELECT CONVERT(nvarchar(128), SERVERPROPERTY('ProductVersion')),"
@@ -182,8 +181,8 @@ void Checker::sessionSettings()
                          u"写入的行数可知"_s);
     else
         add(Level::Ok, u"NOCOUNT：会话默认 OFF，写入的行数可知"_s);
-    select(u"SELECT is_read_committed_snapshot_on FROM sys.databases WHERE name = DB_NAME()"_s, {},
-           u"读已提交快照"_s, [&](const SqlRow &row) {
+    select(u"SELECT is_read_committed_snapshot_on FROM sys.databases WHERE name = DB_NAME()"_s, {}, u"读已提交快照"_s,
+           [&](const SqlRow &row) {
                if (row.value(0).toInt() != 0)
                    add(Level::Note, u"读已提交快照 (READ_COMMITTED_SNAPSHOT)：ON；新增时的账号检查另加锁，不受影响"_s);
                else
@@ -296,8 +295,8 @@ void Checker::rosterTable(const QHash<QString, TableInfo> &found)
                + placeholders + u") ORDER BY c.column_id"_s,
            names, u"写入列的排序规则"_s, [&](const SqlRow &row) {
                const int codePage = row.value(2).toInt();
-               const QString text = u"排序规则：临停收费员.%1 为 %2，代码页 %3"_s.arg(row.text(0), row.text(1))
-                                        .arg(codePage);
+               const QString text
+                   = u"排序规则：临停收费员.%1 为 %2，代码页 %3"_s.arg(row.text(0), row.text(1)).arg(codePage);
                if (codePage == 0 || codePage == 936)
                    add(Level::Ok, text);
                else

@@ -28,8 +28,8 @@ public:
 
     // A callback that returns false wants no further rows; the rest is still
     // read to its end.
-    virtual ReadOutcome read(const QString &sql, const QVariantList &values, const RowCallback &onRow,
-                             DbError *error) = 0;
+    virtual ReadOutcome read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error)
+        = 0;
     // The rows affected, -1 with `error` set, or rowsUnknown.
     virtual qint64 execute(const QString &sql, const QVariantList &values, DbError *error) = 0;
 

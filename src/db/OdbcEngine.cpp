@@ -43,13 +43,13 @@ int loginTimeoutSeconds(const ConnectionTarget &target)
 //   the program writes: what those char and varchar columns can hold (0 for
 //   the Unicode types).
 // - whether the server started the session with NOCOUNT ON, for the check.
-const QString sessionSetup =
-    u"SET TEXTSIZE 2147483647; SELECT @@OPTIONS & 512 AS nocount_at_login; SET NOCOUNT OFF;"
-    u" SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation')),"
-    u" 'CodePage')) AS database_code_page;"
-    u" SELECT COLUMN_NAME, DATA_TYPE, CONVERT(int, COLLATIONPROPERTY(COLLATION_NAME, 'CodePage'))"
-    u" FROM INFORMATION_SCHEMA.COLUMNS"
-    u" WHERE TABLE_NAME = N'临停收费员' AND COLUMN_NAME IN (N'姓名', N'身份证', N'登录口令', N'终止人')"_s;
+const QString sessionSetup
+    = u"SET TEXTSIZE 2147483647; SELECT @@OPTIONS & 512 AS nocount_at_login; SET NOCOUNT OFF;"
+      u" SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation')),"
+      u" 'CodePage')) AS database_code_page;"
+      u" SELECT COLUMN_NAME, DATA_TYPE, CONVERT(int, COLLATIONPROPERTY(COLLATION_NAME, 'CodePage'))"
+      u" FROM INFORMATION_SCHEMA.COLUMNS"
+      u" WHERE TABLE_NAME = N'临停收费员' AND COLUMN_NAME IN (N'姓名', N'身份证', N'登录口令', N'终止人')"_s;
 
 SQLHDBC handleOf(const QSqlDatabase &db)
 {
@@ -66,7 +66,10 @@ DbError connectionDiagnostic(const QSqlDatabase &db)
 
 } // namespace
 
-OdbcEngine::OdbcEngine(const QString &connectionName) : m_baseName(connectionName) { }
+OdbcEngine::OdbcEngine(const QString &connectionName)
+    : m_baseName(connectionName)
+{
+}
 
 OdbcEngine::~OdbcEngine()
 {
@@ -195,8 +198,8 @@ bool OdbcEngine::ensureUsable(DbError *error)
 DbError OdbcEngine::explained(const DbError &failure) const
 {
     if (failure.isTimeout())
-        return DbError::advise(failure, u"数据库在%1秒内没有响应，本次操作未完成，请稍后重试。"_s
-                                            .arg(commandTimeoutSeconds()));
+        return DbError::advise(failure,
+                               u"数据库在%1秒内没有响应，本次操作未完成，请稍后重试。"_s.arg(commandTimeoutSeconds()));
     if (failure.isLinkFailure())
         return DbError::advise(failure, u"与数据库的连接中断，本次操作未完成，请稍后重试。"_s);
     return failure;
@@ -228,8 +231,7 @@ bool OdbcEngine::run(const QString &sql, const QVariantList &values, const RowCa
     return ok;
 }
 
-ReadOutcome OdbcEngine::read(const QString &sql, const QVariantList &values, const RowCallback &onRow,
-                             DbError *error)
+ReadOutcome OdbcEngine::read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error)
 {
     qint64 rows = 0;
     if (run(sql, values, onRow, &rows, nullptr, error))

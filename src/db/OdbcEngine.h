@@ -21,8 +21,7 @@ public:
     bool open(const ConnectionTarget &target, DbError *error) override;
     bool isOpen() const override;
     void close() override;
-    ReadOutcome read(const QString &sql, const QVariantList &values, const RowCallback &onRow,
-                     DbError *error) override;
+    ReadOutcome read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error) override;
     qint64 execute(const QString &sql, const QVariantList &values, DbError *error) override;
     bool begin(DbError *error) override;
     bool commit(DbError *error) override;
@@ -55,6 +54,6 @@ private:
     bool m_suspect = false; // a statement failed: check the link before the next one
     bool m_inTransaction = false;
     bool m_nocountAtLogin = false;
-    int m_defaultCodePage = 0;           // the database's; 0 when not limited
+    int m_defaultCodePage = 0;            // the database's; 0 when not limited
     QHash<QString, int> m_columnCodePage; // written columns of 临停收费员; 0: Unicode
 };

@@ -83,9 +83,9 @@ bool bindValue(SQLHSTMT statement, SQLUSMALLINT position, const QVariant &value,
         const qsizetype units = text.size();
         bound.indicator = SQLLEN(units * 2);
         const bool longText = SQLULEN(units) > declaredTextUnits;
-        r = SQLBindParameter(statement, position, SQL_PARAM_INPUT, SQL_C_WCHAR, longText ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
-                             longText ? SQLULEN(units) : declaredTextUnits, 0, bound.text.data(), bound.indicator + 2,
-                             &bound.indicator);
+        r = SQLBindParameter(statement, position, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                             longText ? SQL_WLONGVARCHAR : SQL_WVARCHAR, longText ? SQLULEN(units) : declaredTextUnits,
+                             0, bound.text.data(), bound.indicator + 2, &bound.indicator);
         return SQL_SUCCEEDED(r);
     }
     }

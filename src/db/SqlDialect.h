@@ -12,7 +12,10 @@ class SqlDialect
 public:
     enum class Engine { SQLite, SqlServer };
 
-    explicit SqlDialect(Engine engine = Engine::SQLite) : m_engine(engine) { }
+    explicit SqlDialect(Engine engine = Engine::SQLite)
+        : m_engine(engine)
+    {
+    }
     Engine engine() const { return m_engine; }
 
     // "Top (?) " to put after Select on SQL Server, the count appended to

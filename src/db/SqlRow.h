@@ -14,8 +14,15 @@ enum class ReadOutcome { Complete, Partial, Failed };
 class SqlRow
 {
 public:
-    explicit SqlRow(const QSqlQuery &query) : m_query(&query) { }
-    SqlRow(const QVariantList &values, const QStringList &names) : m_values(&values), m_names(&names) { }
+    explicit SqlRow(const QSqlQuery &query)
+        : m_query(&query)
+    {
+    }
+    SqlRow(const QVariantList &values, const QStringList &names)
+        : m_values(&values)
+        , m_names(&names)
+    {
+    }
 
     QVariant value(int column) const;
     bool isNull(int column) const { return value(column).isNull(); }

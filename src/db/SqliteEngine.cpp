@@ -156,8 +156,7 @@ void SqliteEngine::release(QSqlQuery &query, const QString &sql, bool failed)
         m_prepared.erase(sql);
 }
 
-ReadOutcome SqliteEngine::read(const QString &sql, const QVariantList &values, const RowCallback &onRow,
-                               DbError *error)
+ReadOutcome SqliteEngine::read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error)
 {
     QSqlQuery *query = start(sql, values, error);
     if (!query)

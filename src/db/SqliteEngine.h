@@ -22,8 +22,7 @@ public:
     bool open(const ConnectionTarget &target, DbError *error) override;
     bool isOpen() const override;
     void close() override;
-    ReadOutcome read(const QString &sql, const QVariantList &values, const RowCallback &onRow,
-                     DbError *error) override;
+    ReadOutcome read(const QString &sql, const QVariantList &values, const RowCallback &onRow, DbError *error) override;
     qint64 execute(const QString &sql, const QVariantList &values, DbError *error) override;
     bool begin(DbError *error) override;
     bool commit(DbError *error) override;

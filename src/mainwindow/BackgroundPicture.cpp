@@ -18,6 +18,5 @@ QBrush backgroundBrush(const QString &path, const QSize &area, const QColor &pla
     const QImage picture(path);
     if (picture.isNull())
         return QBrush(plain);
-    return QBrush(QPixmap::fromImage(
-        picture.scaled(area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    return QBrush(QPixmap::fromImage(picture.scaled(area, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }

@@ -1,6 +1,5 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/MainWindowMessages.h"
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorStore.h"
 #include "collectors/CollectorWindow.h"
@@ -10,6 +9,7 @@
 #include "db/Database.h"
 #include "mainwindow/BackgroundPicture.h"
 #include "mainwindow/BannerStrip.h"
+#include "mainwindow/MainWindowMessages.h"
 #include "mainwindow/MenuBarKeys.h"
 #include "session/MessageBoxes.h"
 #include "session/ProgramEnd.h"
@@ -20,9 +20,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
@@ -95,7 +95,8 @@ void MainWindow::fitFrameToScreen()
     if (fits != size())
         resize(fits);
     QRect moved = frameGeometry();
-    moved.moveLeft(qBound(available.left(), moved.left(), qMax(available.left(), available.right() - moved.width() + 1)));
+    moved.moveLeft(
+        qBound(available.left(), moved.left(), qMax(available.left(), available.right() - moved.width() + 1)));
     moved.moveTop(qBound(available.top(), moved.top(), qMax(available.top(), available.bottom() - moved.height() + 1)));
     if (moved.topLeft() != frameGeometry().topLeft())
         move(moved.topLeft());

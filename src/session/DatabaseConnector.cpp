@@ -1,7 +1,7 @@
 #include "session/DatabaseConnector.h"
 
-#include "session/ConnectorMessages.h"
 #include "db/Database.h"
+#include "session/ConnectorMessages.h"
 #include "session/DbSettings.h"
 #include "session/MessageBoxes.h"
 #include "session/MessageText.h"

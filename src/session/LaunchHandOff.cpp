@@ -20,4 +20,3 @@ std::optional<LaunchHandOff> LaunchHandOff::parse(const QString &commandLine)
     handOff.connectionString = parts.at(1);
     return handOff;
 }
-

@@ -17,4 +17,3 @@ struct LaunchHandOff
     // behaves as if it had been started without a hand-off.
     static std::optional<LaunchHandOff> parse(const QString &commandLine);
 };
-

@@ -2,14 +2,14 @@
 
 std::array<QString *, Session::FieldCount> Session::fields()
 {
-    return {&EmployeeNo,   &EmployeeName,     &DeptCode,         &DeptName,         &PostCode,
-            &PostName,     &DeptCategoryCode, &DeptCategoryName, &PostCategoryCode, &PostCategoryName};
+    return {&EmployeeNo, &EmployeeName,     &DeptCode,         &DeptName,         &PostCode,
+            &PostName,   &DeptCategoryCode, &DeptCategoryName, &PostCategoryCode, &PostCategoryName};
 }
 
 std::array<const QString *, Session::FieldCount> Session::fields() const
 {
-    return {&EmployeeNo,   &EmployeeName,     &DeptCode,         &DeptName,         &PostCode,
-            &PostName,     &DeptCategoryCode, &DeptCategoryName, &PostCategoryCode, &PostCategoryName};
+    return {&EmployeeNo, &EmployeeName,     &DeptCode,         &DeptName,         &PostCode,
+            &PostName,   &DeptCategoryCode, &DeptCategoryName, &PostCategoryCode, &PostCategoryName};
 }
 
 void Session::clear()

@@ -1,9 +1,9 @@
 #include "session/StartUp.h"
 
+#include "parquell_version.h"
 #include "session/DatabaseConnector.h"
 #include "session/LaunchHandOff.h"
 #include "session/Session.h"
-#include "parquell_version.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "signin/CredentialCheck.h"
 
-#include "session/TrimBlanks.h"
 #include "db/Database.h"
 #include "session/DatabaseConnector.h"
 #include "session/Session.h"
+#include "session/TrimBlanks.h"
 
 #include <QVariant>
 
@@ -24,15 +24,15 @@ constexpr int deptNameColumn = 6;
 constexpr int postNameColumn = 8;
 
 // Whether the employee exists with this password.
-ReadOutcome findEmployee(Database &db, const QString &userName, const QString &password, bool *found,
-                         DbError *error)
+ReadOutcome findEmployee(Database &db, const QString &userName, const QString &password, bool *found, DbError *error)
 {
-    return db.read(employeeCheck, {userName, trimBlanks(password)},
-                   [&](const SqlRow &) {
-                       *found = true;
-                       return false;
-                   },
-                   error);
+    return db.read(
+        employeeCheck, {userName, trimBlanks(password)},
+        [&](const SqlRow &) {
+            *found = true;
+            return false;
+        },
+        error);
 }
 
 // One row of the post lookup as a list entry. The entry is listed first and
@@ -66,7 +66,9 @@ bool appendPost(const SqlRow &row, const QString &userName, CredentialOutcome *o
 
 QString postLookupStatement()
 {
-    return u"Select 员工档案.姓名,职能部门类别.部门类别代号,职能部门类别.部门类别名称,岗位类别.岗位类别编号,岗位类别.岗位类别名称,"
+    return u"Select "
+           u"员工档案.姓名,职能部门类别.部门类别代号,职能部门类别.部门类别名称,岗位类别.岗位类别编号,岗位类别."
+           u"岗位类别名称,"
            u" 职能部门new.职能部门编号 , 职能部门new.职能部门名称, 岗位信息new.岗位代号, 岗位信息new.岗位名称,"
            u" 岗位员工new.主要岗位 From 岗位员工new"
            u" Inner joIn 岗位信息new on 岗位员工new.岗位代号 = 岗位信息new.岗位代号"
@@ -113,12 +115,13 @@ CredentialOutcome checkCredentials(const QString &userName, const QString &passw
     }
 
     bool stopped = false;
-    const ReadOutcome posts = db.read(postLookupStatement(), {userName},
-                                      [&](const SqlRow &row) {
-                                          stopped = !appendPost(row, userName, &outcome);
-                                          return !stopped;
-                                      },
-                                      &outcome.error);
+    const ReadOutcome posts = db.read(
+        postLookupStatement(), {userName},
+        [&](const SqlRow &row) {
+            stopped = !appendPost(row, userName, &outcome);
+            return !stopped;
+        },
+        &outcome.error);
     if (posts != ReadOutcome::Complete || stopped)
         return outcome;
 

@@ -1,16 +1,16 @@
 #include "signin/LoginDialog.h"
 
-#include "signin/LoginMessages.h"
-#include "ui/BusyFeedback.h"
-#include "ui/Resources.h"
-#include "ui/Twips.h"
-#include "ui/UiFont.h"
-#include "session/TrimBlanks.h"
 #include "session/MessageBoxes.h"
 #include "session/MessageText.h"
 #include "session/ProgramEnd.h"
 #include "session/Session.h"
 #include "session/StartUp.h"
+#include "session/TrimBlanks.h"
+#include "signin/LoginMessages.h"
+#include "ui/BusyFeedback.h"
+#include "ui/Resources.h"
+#include "ui/Twips.h"
+#include "ui/UiFont.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -71,7 +71,8 @@ LoginDialog::LoginDialog(Mode mode, QWidget *parent)
     m_password->setGeometry(twipsRect(2070, 1440, 1755, 254));
 
     for (QLineEdit *box : {m_user, m_password}) {
-        box->setStyleSheet(box->styleSheet() + u"QLineEdit { background: white; border: 1px solid #7f9db9; padding: 0 2px; }"_s);
+        box->setStyleSheet(box->styleSheet()
+                           + u"QLineEdit { background: white; border: 1px solid #7f9db9; padding: 0 2px; }"_s);
         box->installEventFilter(this);
     }
 
@@ -209,8 +210,7 @@ void LoginDialog::runCredentialCheck()
         messageBoxes().inform(MessageTitles::program, LoginMessages::wrongCredentials);
         return;
     case Kind::NoPost:
-        messageBoxes().inform(MessageTitles::program, LoginMessages::noPost,
-                              MessageBoxes::Icon::None);
+        messageBoxes().inform(MessageTitles::program, LoginMessages::noPost, MessageBoxes::Icon::None);
         return;
     case Kind::Posts:
     case Kind::Error:
@@ -229,7 +229,8 @@ void LoginDialog::runCredentialCheck()
         // Titled with the running program's file name, as a message box
         // without a title of its own is.
         messageBoxes().inform(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                              QString::number(outcome.error.number) + u' ' + elideForMessage(outcome.error.description));
+                              QString::number(outcome.error.number) + u' '
+                                  + elideForMessage(outcome.error.description));
         return;
     }
     if (m_posts->count() == 1) {

@@ -1,6 +1,5 @@
 #include "ui/CentredTopLeft.h"
 
-
 QPointF centredTopLeft(const QSizeF &window, const QSizeF &client)
 {
     const float left = (float(client.width()) - float(window.width())) / 2.0f;

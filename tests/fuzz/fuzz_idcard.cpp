@@ -1,8 +1,8 @@
 // Any text: the identity-number check never fails and answers with one of its
 // messages; an accepted 18-digit number has a valid date and the check
 // character worked out independently (IdCardOracle.h, shared with the tests).
-#include "collectors/IdCardCheck.h"
 #include "IdCardOracle.h"
+#include "collectors/IdCardCheck.h"
 
 #include <QStringList>
 

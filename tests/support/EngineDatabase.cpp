@@ -27,8 +27,8 @@ EngineDatabase::EngineDatabase(Engine engine, const QString &fixture, const QStr
         prepareRealServer(fixture);
         return;
     }
-    m_file = std::make_unique<TestDatabase>(
-        fixture, engine == Engine::WireModel ? TestDatabase::Texts::BlanksIgnored : TestDatabase::Texts::Exact);
+    m_file = std::make_unique<TestDatabase>(fixture, engine == Engine::WireModel ? TestDatabase::Texts::BlanksIgnored
+                                                                                 : TestDatabase::Texts::Exact);
     if (engine == Engine::WireModel) {
         m_model = std::make_unique<WireModel>(m_file->path(), modelOptions);
         if (!m_model->isListening())

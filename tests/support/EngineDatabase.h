@@ -42,11 +42,10 @@ private:
 // One data row per engine that can run here, named "<engine>: <label>",
 // starting with the int column "engineValue". Rows that need a fault only
 // the model can inject leave the real server out.
-void addEngineRows(const QString &label, const std::function<void(QTestData &)> &values,
-                   bool faultsNeeded = false);
+void addEngineRows(const QString &label, const std::function<void(QTestData &)> &values, bool faultsNeeded = false);
 
-#define FETCH_ENGINE()                                                                                                \
-    QFETCH(int, engineValue);                                                                                          \
-    const Engine engine = Engine(engineValue);                                                                         \
-    if (engine == Engine::SqlServer && qEnvironmentVariableIsEmpty("PARQUELL_TEST_SQLSERVER"))                         \
+#define FETCH_ENGINE()                                                                         \
+    QFETCH(int, engineValue);                                                                  \
+    const Engine engine = Engine(engineValue);                                                 \
+    if (engine == Engine::SqlServer && qEnvironmentVariableIsEmpty("PARQUELL_TEST_SQLSERVER")) \
         QSKIP("PARQUELL_TEST_SQLSERVER is not set: no real server to run against");

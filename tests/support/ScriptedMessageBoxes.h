@@ -4,8 +4,8 @@
 
 #include <QList>
 
-#include <functional>
 #include <QString>
+#include <functional>
 
 // Answers the program's message boxes in tests and records what was shown.
 // Installs itself for its lifetime; also records ends of the program.

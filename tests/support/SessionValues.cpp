@@ -8,8 +8,8 @@ namespace SessionValues {
 
 QStringList handOff()
 {
-    return {u"1001"_s, u"张伟"_s, u"0102"_s, u"物业一部"_s, u"0202"_s,
-            u"收费主管"_s, u"02"_s, u"物业部门"_s, u"02"_s, u"操作岗"_s};
+    return {u"1001"_s,     u"张伟"_s, u"0102"_s,     u"物业一部"_s, u"0202"_s,
+            u"收费主管"_s, u"02"_s,   u"物业部门"_s, u"02"_s,       u"操作岗"_s};
 }
 
 QString handOffText()
@@ -39,8 +39,8 @@ QStringList superUser()
 
 QStringList e01()
 {
-    return {u"E01"_s, u"张一"_s, u"D01"_s, u"一管理处"_s, u"P01"_s,
-            u"收费员"_s, u"C1"_s, u"管理处类"_s, u"K1"_s, u"收费岗"_s};
+    return {u"E01"_s,    u"张一"_s, u"D01"_s,      u"一管理处"_s, u"P01"_s,
+            u"收费员"_s, u"C1"_s,   u"管理处类"_s, u"K1"_s,       u"收费岗"_s};
 }
 
 QString e01Fixture()

@@ -31,8 +31,8 @@ bool runningUnderWine();
 // the boxes show exactly those.
 QString connectionFailureProblem(const ScriptedMessageBoxes &boxes);
 
-#define QVERIFY_CONNECTION_FAILURE(boxes)                                                                              \
-    do {                                                                                                               \
-        const QString connectionProblem_ = connectionFailureProblem(boxes);                                            \
-        QVERIFY2(connectionProblem_.isEmpty(), qPrintable(connectionProblem_));                                        \
+#define QVERIFY_CONNECTION_FAILURE(boxes)                                       \
+    do {                                                                        \
+        const QString connectionProblem_ = connectionFailureProblem(boxes);     \
+        QVERIFY2(connectionProblem_.isEmpty(), qPrintable(connectionProblem_)); \
     } while (false)

@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 
-#include "db/Database.h"
 #include "SqlScript.h"
+#include "db/Database.h"
 
 #include <QFile>
 #include <QSqlDatabase>

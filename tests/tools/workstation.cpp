@@ -39,14 +39,15 @@ int main(int argc, char *argv[])
     Collector row;
     row.id = id;
     bool found = false;
-    Database::shared().read(u"Select 登录账号 From 临停收费员 Where ID = ?"_s, {id},
-                            [&](const SqlRow &stored) {
-                                row.account = stored.text(0);
-                                row.accountIsNull = stored.isNull(0);
-                                found = true;
-                                return false;
-                            },
-                            &error);
+    Database::shared().read(
+        u"Select 登录账号 From 临停收费员 Where ID = ?"_s, {id},
+        [&](const SqlRow &stored) {
+            row.account = stored.text(0);
+            row.accountIsNull = stored.isNull(0);
+            found = true;
+            return false;
+        },
+        &error);
     if (!found) {
         err << "no collector " << id << '\n';
         return 3;

@@ -3,8 +3,8 @@
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #else
-#include <iconv.h>
 #include <cerrno>
+#include <iconv.h>
 #endif
 
 namespace {

@@ -31,8 +31,8 @@ DbError firstOdbcDiagnostic(void *handle, short handleType)
     SQLINTEGER nativeCode = 0;
     SQLWCHAR message[SQL_MAX_MESSAGE_LENGTH + 1];
     SQLSMALLINT length = 0;
-    const SQLRETURN r = SQLGetDiagRecW(handleType, handle, 1, state, &nativeCode, message,
-                                       SQL_MAX_MESSAGE_LENGTH, &length);
+    const SQLRETURN r
+        = SQLGetDiagRecW(handleType, handle, 1, state, &nativeCode, message, SQL_MAX_MESSAGE_LENGTH, &length);
     if (!SQL_SUCCEEDED(r))
         return {};
     const qsizetype units = qBound(qsizetype(0), qsizetype(length), qsizetype(SQL_MAX_MESSAGE_LENGTH));

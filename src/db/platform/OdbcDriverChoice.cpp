@@ -13,8 +13,9 @@ OdbcDriver OdbcDriver::fromName(const QString &name)
     const QString lower = name.toLower();
     const bool freeTds = lower.contains(u"tdsodbc"_s) || lower.contains(u"freetds"_s);
     driver.family = freeTds ? Family::FreeTds : Family::Microsoft;
-    driver.trustServerCertificate = !freeTds
-        && (lower.contains(u"driver 18"_s) || lower.contains(u"msodbcsql18"_s) || lower.contains(u"msodbcsql-18"_s));
+    driver.trustServerCertificate
+        = !freeTds
+          && (lower.contains(u"driver 18"_s) || lower.contains(u"msodbcsql18"_s) || lower.contains(u"msodbcsql-18"_s));
 #ifdef Q_OS_WIN
     driver.localNamesNative = !freeTds; // untested: no Windows build here
 #endif
@@ -87,8 +88,8 @@ QStringList installedMicrosoftLibraries()
 
 QString installedFreeTdsLibrary()
 {
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so",
-                             "/usr/lib/odbc/libtdsodbc.so"}) {
+    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so",
+                             "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/odbc/libtdsodbc.so"}) {
         if (QFileInfo::exists(QString::fromLatin1(path)))
             return QString::fromLatin1(path);
     }

@@ -68,8 +68,7 @@ std::unique_ptr<QSettings> openSuiteDbConfig()
 #ifdef Q_OS_WIN
     // The per-user area the suite's other programs write with SaveSetting.
     auto settings = std::make_unique<QSettings>(
-        u"HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Tarnvale2011\\DBConfig"_s,
-        QSettings::NativeFormat);
+        u"HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Tarnvale2011\\DBConfig"_s, QSettings::NativeFormat);
     settings->setFallbacksEnabled(false);
     return settings;
 #else
