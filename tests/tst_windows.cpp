@@ -199,7 +199,7 @@ void TestWindows::handOffFromWideCommandLine()
     child.closeWriteChannel();
     QVERIFY(child.waitForFinished(30000));
 
-    const QList<QByteArray> lines = said.split('\n');
+    const QList<QByteArray> lines = said.replace("\r\n", "\n").split('\n'); // stdout in text mode
     QVERIFY2(lines.size() >= 3 && lines.at(0) == "ready", said.constData());
     // The hand-off is the text after the program's path, exactly.
     QCOMPARE(QString::fromUtf8(lines.at(1)), commandLine);
@@ -324,7 +324,7 @@ void TestWindows::qodbcThroughFreeTds()
 {
     // The store's statements through the system's ODBC, FreeTDS and the model.
     TestDatabase file(
-        u"INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('010201', '东区一处', '0102');"
+        u"INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('010201', '东区一处', '0102');\n"
         u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('010201', '0427', '张三', 'M');"_s,
         TestDatabase::Texts::BlanksIgnored);
     WireModel model(file.path(), {u"--error"_s, u"Update 临停收费员=8152+3621"_s});

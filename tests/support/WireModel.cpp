@@ -4,26 +4,92 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QThread>
+
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <qt_windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
+namespace {
+#ifdef Q_OS_WIN
+using ToUnix = char *(CDECL *)(const wchar_t *);
+// Wine's own kernel32 export: present under Wine only.
+ToUnix wineToUnix()
+{
+    static const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    return toUnix;
+}
+#endif
+
+// A Windows suite under Wine starts the host's Python, a process that Wine
+// can neither watch nor end.
+bool modelIsAHostProcess()
+{
+#ifdef Q_OS_WIN
+    return wineToUnix() != nullptr;
+#else
+    return false;
+#endif
+}
+
+// There the model watches for a stop file (and for its parent, the suite,
+// to end): Wine hands such a process no pipe on its input.
+const QString endsOnRequest = QStringLiteral(
+    "import os, runpy, sys, threading, time\n"
+    "stop, parent = sys.argv[1], os.getppid()\n"
+    "def watch():\n"
+    "    while os.getppid() == parent and not os.path.exists(stop):\n"
+    "        time.sleep(0.05)\n"
+    "    os._exit(0)\n"
+    "threading.Thread(target=watch, daemon=True).start()\n"
+    "sys.argv = sys.argv[2:]\n"
+    "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+
+// The model reads and writes files by the names its own system gives them:
+// the host's Python knows nothing of C:\ (Wine's kernel32 translates).
+QString modelPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const ToUnix toUnix = wineToUnix();
+    if (!toUnix)
+        return path;
+    const QString native = QDir::toNativeSeparators(path);
+    char *unixName = toUnix(reinterpret_cast<const wchar_t *>(native.utf16()));
+    if (!unixName)
+        return path;
+    const QString translated = QString::fromUtf8(unixName);
+    HeapFree(GetProcessHeap(), 0, unixName);
+    return translated;
+#else
+    return path;
+#endif
+}
+} // namespace
+
 WireModel::WireModel(const QString &sqliteFile, const QStringList &options)
 {
-    m_arguments = QStringList{sourcePath(u"tests/tdsmodel/tds_model.py"_s),
+    m_arguments = QStringList{modelPath(sourcePath(u"tests/tdsmodel/tds_model.py"_s)),
                               u"--db"_s,
-                              sqliteFile,
+                              modelPath(sqliteFile),
                               u"--types"_s,
-                              sourcePath(u"db/schema-sqlserver.sql"_s),
+                              modelPath(sourcePath(u"db/schema-sqlserver.sql"_s)),
                               u"--port-file"_s,
-                              m_dir.filePath(u"port"_s),
+                              modelPath(m_dir.filePath(u"port"_s)),
                               u"--log"_s,
-                              m_dir.filePath(u"requests.jsonl"_s),
+                              modelPath(m_dir.filePath(u"requests.jsonl"_s)),
                               u"--login"_s,
                               user + u':' + password}
                   + options;
+    if (modelIsAHostProcess())
+        m_arguments = QStringList{u"-c"_s, endsOnRequest, modelPath(m_dir.filePath(u"stop"_s))} + m_arguments;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     start();
 }
@@ -37,6 +103,7 @@ bool WireModel::start()
 {
     const QString portFile = m_dir.filePath(u"port"_s);
     QFile::remove(portFile);
+    QFile::remove(m_dir.filePath(u"stop"_s));
     // PARQUELL_PYTHON names the interpreter where "python3" is not on the
     // path (a Windows test under Wine starts the host's).
     m_process.start(qEnvironmentVariable("PARQUELL_PYTHON", u"python3"_s), m_arguments);
@@ -62,6 +129,20 @@ void WireModel::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    if (modelIsAHostProcess() && m_port > 0) {
+        // Gone once its port refuses connections.
+        QFile stopFile(m_dir.filePath(u"stop"_s));
+        stopFile.open(QIODevice::WriteOnly);
+        stopFile.close();
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+            if (!probe.waitForConnected(1000) && probe.error() == QAbstractSocket::ConnectionRefusedError)
+                break;
+            QThread::msleep(20);
+        }
+    }
     m_process.terminate();
     if (!m_process.waitForFinished(5000)) {
         m_process.kill();
