@@ -909,15 +909,18 @@ void TestCollectorForm::doubleClickOpensEditor_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("fields"); // Text1(0..3)
     QTest::addColumn<QString>("sex");        // the option shown, empty for neither
+    QTest::addColumn<bool>("scrolled");      // the grid too narrow, scrolled to the cell
 
     QTest::newRow("man, on the name") << 0 << 2 << QStringList{u"0001"_s, u"张三"_s, u"11010519491231002X"_s, u"pw1"_s}
-                                      << u"男"_s;
-    QTest::newRow("woman, on the index") << 1 << 0 << QStringList{u"0002"_s, u"李四"_s, QString(), QString()}
-                                         << u"女"_s;
+                                      << u"男"_s << false;
+    QTest::newRow("woman, on the index") << 1 << 0 << QStringList{u"0002"_s, u"李四"_s, QString(), QString()} << u"女"_s
+                                         << false;
     QTest::newRow("no sex shows neither")
-        << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s} << QString();
+        << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s} << QString() << false;
     QTest::newRow("lower-case m shows 女")
-        << 3 << 1 << QStringList{u"0004"_s, u"钱七"_s, QString(), QString()} << u"女"_s;
+        << 3 << 1 << QStringList{u"0004"_s, u"钱七"_s, QString(), QString()} << u"女"_s << false;
+    QTest::newRow("grid scrolled sideways")
+        << 2 << 5 << QStringList{u"0003"_s, u"赵六"_s, QString(), u"abc"_s} << QString() << true;
 }
 
 void TestCollectorForm::doubleClickOpensEditor()
@@ -926,12 +929,20 @@ void TestCollectorForm::doubleClickOpensEditor()
     QFETCH(int, column);
     QFETCH(QStringList, fields);
     QFETCH(QString, sex);
+    QFETCH(bool, scrolled);
 
     QVERIFY(openForm());
     chooseDepartment(0);
     clickOffice(0);
     // Start from the opposite option, so that the double click must set it.
     w<QRadioButton>(sex == u"男"_s ? u"Option2"_s : u"Option1"_s)->setChecked(true);
+    if (scrolled) {
+        // Room for the first two columns only: the cell is scrolled to, and
+        // the first click must not scroll the grid back under the pointer.
+        grid()->resize(grid()->columnWidth(0) + grid()->columnWidth(1) + 40, grid()->height());
+        QVERIFY(cellCentre(row, column).x() < grid()->viewport()->width());
+        QVERIFY(grid()->horizontalScrollBar()->value() > 0);
+    }
     doubleClickCell(row, column);
 
     QCOMPARE(shown(), QStringList());

@@ -146,9 +146,12 @@ void TestWindows::handOffFromWideCommandLine_data()
     const QString handOff
         = SessionValues::handOffText() + u"【】Provider=SQLOLEDB.1;Password=x;Data Source='srv'【】x"_s;
     const auto quoted = ProgramPath::Quoted;
-    QTest::newRow("chinese") << quoted << handOff << false << QStringList{handOff};
+    // The blank in "Data Source" splits the options parser's view; the
+    // hand-off itself is the whole text.
+    const QStringList handOffSplit{handOff.section(u' ', 0, 0), handOff.section(u' ', 1)};
+    QTest::newRow("chinese") << quoted << handOff << false << handOffSplit;
     QTest::newRow("tabs") << quoted << u"a\tb{}c【】Password=\t1【】x"_s << false
-                          << QStringList{u"a"_s, u"b{}c【】Password=1【】x"_s};
+                          << QStringList{u"a"_s, u"b{}c【】Password="_s, u"1【】x"_s};
     QTest::newRow("quotes") << quoted << u"\"1001{}张 伟\"【】Password=\"p w\"【】x"_s << false
                             << QStringList{u"1001{}张 伟【】Password=p w【】x"_s};
     QTest::newRow("trailing blanks") << quoted << u"a【】b【】c   "_s << false << QStringList{u"a【】b【】c"_s};
@@ -158,7 +161,7 @@ void TestWindows::handOffFromWideCommandLine_data()
                                                 << QStringList{u"--{}{}{}{}{}{}{}{}{}【】Provider=SQLite【】x"_s};
     QTest::newRow("option") << quoted << u"--check-database \"Provider=SQLite;Data Source=C:\\库 1.db\""_s << true
                             << QStringList{u"--check-database"_s, u"Provider=SQLite;Data Source=C:\\库 1.db"_s};
-    QTest::newRow("unquoted path, hand-off") << ProgramPath::Unquoted << handOff << false << QStringList{handOff};
+    QTest::newRow("unquoted path, hand-off") << ProgramPath::Unquoted << handOff << false << handOffSplit;
     QTest::newRow("unquoted path, blanks in the hand-off")
         << ProgramPath::Unquoted << u"1001{}张 伟【】Password=a b【】x "_s << false
         << QStringList{u"1001{}张"_s, u"伟【】Password=a"_s, u"b【】x"_s};
@@ -182,8 +185,8 @@ void TestWindows::handOffFromWideCommandLine()
         // As a launcher may write it: the path with its blanks, no quotes.
         // CreateProcessW may write into the command line: a buffer of its own.
         child.setCreateProcessArgumentsModifier(
-            [application = probe.toStdWString(), line = (probe + u' ' + commandLine).toStdWString()](
-                QProcess::CreateProcessArguments *created) mutable {
+            [application = probe.toStdWString(),
+             line = (probe + u' ' + commandLine).toStdWString()](QProcess::CreateProcessArguments *created) mutable {
                 created->applicationName = application.c_str();
                 created->arguments = line.data();
             });

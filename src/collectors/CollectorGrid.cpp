@@ -69,8 +69,16 @@ CollectorGrid::CollectorGrid(CollectorGridModel *model, QWidget *parent)
     sizeColumnsToHeadings();
     setColumnHidden(CollectorGridModel::Id, true); // width 0 for the life of the form
 
-    connect(this, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { emit cellClicked(index.row(), index.column()); });
+    // A click makes its row current from the first column; the grid must not
+    // scroll for that under the pointer, or the second click of a double
+    // click lands on another cell and is taken for a new press (Qt holds its
+    // own scrolling back after a press for the same reason).
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
+        emit cellClicked(index.row(), index.column());
+        setAutoScroll(scrolls);
+    });
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { emit cellDoubleClicked(index.row(), index.column()); });
     // A press on a heading would make the top row current (a column
