@@ -44,7 +44,7 @@ step() { echo "== [$((SECONDS - started))s] $*"; }
 # ---------------------------------------------------------------- tools
 need=()
 for pkg in g++-mingw-w64-x86-64-posix wine wine64 nsis ninja-build cmake dpkg-dev tcl locales zip unzip \
-    qt6-translations-l10n python3 tdsodbc unixodbc sqlite3; do
+    qt6-translations-l10n python3 tdsodbc unixodbc sqlite3 fonts-wqy-microhei; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || need+=("$pkg")
 done
 if [ "${#need[@]}" -gt 0 ]; then
@@ -257,6 +257,9 @@ export WINEPATH="$wine_path" LOCPATH="$locales" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UT
 [ -z "\${PARQUELL_NO_WINEPATH:-}" ] || export WINEPATH=
 # Wine hands QT_* to Windows programs only under a WINE prefix.
 export WINEQT_QPA_PLATFORM="\${QT_QPA_PLATFORM:-offscreen}" WINEQT_FORCE_STDERR_LOGGING=1
+# The offscreen platform reads fonts from one folder: the host's Chinese font,
+# as on Linux (without fonts every text measures 0 and the layouts shrink).
+export WINEQT_QPA_FONTDIR='$(winepath_of /usr/share/fonts/truetype/wqy)'
 # The wire model (a Python program) runs on the host.
 export PARQUELL_PYTHON='Z:\\usr\\bin\\python3' PARQUELL_ODBC_DRIVER="\${PARQUELL_ODBC_DRIVER:-FreeTDS}"
 exec wine "\$@"
