@@ -1,6 +1,6 @@
 #include "RosterFixture.h"
 #include "TestDatabase.h"
-#include "collectors/RosterQueries.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/SearchResultModel.h"
 #include "collectors/SearchWindow.h"
 #include "db/Database.h"
@@ -24,8 +24,8 @@ namespace {
 IdList shownIds(const SearchWindow &window)
 {
     IdList out;
-    for (const RosterHit &hit : window.results()->hits())
-        out << hit.id;
+    for (const CollectorHit &hit : window.results()->hits())
+        out << hit.collector.id;
     return out;
 }
 
@@ -59,7 +59,7 @@ void TestSearchWindow::layoutAndNames()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
 
     QCOMPARE(window.windowTitle(), u"查找收费员"_s);
@@ -76,7 +76,7 @@ void TestSearchWindow::typingSearchesFromThreeCharacters()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -125,7 +125,7 @@ void TestSearchWindow::enterSearchesShortText()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -171,7 +171,7 @@ void TestSearchWindow::choosingEmitsTheCollector()
 
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -220,12 +220,12 @@ void TestSearchWindow::onlyVisibleDepartments()
 
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, allDepartments, deptCode);
     window.searchEdit()->setText(text);
     window.search();
     QCOMPARE(shownIds(window), expected);
-    for (const RosterHit &hit : window.results()->hits())
+    for (const CollectorHit &hit : window.results()->hits())
         QVERIFY(allDepartments || hit.deptCode == deptCode);
 }
 
@@ -237,7 +237,7 @@ void TestSearchWindow::moreThanShownIsSaid()
           u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) SELECT '011001', printf('Z%04d', i), 'x', 'M'"
           u" FROM n;"_s);
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, false, u"0110"_s);
 
     const qint64 before = statements();
@@ -256,7 +256,7 @@ void TestSearchWindow::newScopeSearchesAgain()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, false, u"0110"_s);
     window.searchEdit()->setText(u"042"_s);
     QCOMPARE(shownIds(window), (IdList{5, 6}));
@@ -273,7 +273,7 @@ void TestSearchWindow::shorterTextClearsTheStatusLine()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.show();
     window.searchEdit()->setFocus();
@@ -292,7 +292,7 @@ void TestSearchWindow::hugeTextFindsNothing()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.searchEdit()->setText(QString(25001, u'a')); // 50,004 bytes as a pattern
     QCOMPARE(window.statusLine()->text(), u"没有找到收费员"_s);
@@ -305,7 +305,7 @@ void TestSearchWindow::escCloses()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     QMdiArea area;
     auto *window = new SearchWindow(&queries, true, QString());
     QPointer<QMdiSubWindow> frame = area.addSubWindow(window);

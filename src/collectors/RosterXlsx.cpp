@@ -59,7 +59,7 @@ QStringList RosterXlsx::headings(bool withPassword)
     return out;
 }
 
-bool RosterXlsx::write(const QString &path, const QString &officeName, const QList<RosterLine> &rows, bool withPassword,
+bool RosterXlsx::write(const QString &path, const QString &officeName, const QList<Collector> &rows, bool withPassword,
                        QString *error)
 {
     // The library writes to a file of its own and keeps its temporary files
@@ -101,14 +101,14 @@ bool RosterXlsx::write(const QString &path, const QString &officeName, const QLi
     // Widths first: the library writes each row as it comes.
     const QString active = u"在岗"_s;
     const QString stopped = u"已终止"_s;
-    const auto cellsOf = [&](const RosterLine &row) {
-        QStringList cells{officeName, row.account, row.name, row.idNumber, row.sexText};
+    const auto cellsOf = [&](const Collector &row) {
+        QStringList cells{officeName, row.account, row.name, row.idNumber, row.sexText()};
         if (withPassword)
             cells << row.password;
         cells << (row.terminated ? stopped : active) << QString() << row.terminatedBy;
         return cells;
     };
-    for (const RosterLine &row : rows) {
+    for (const Collector &row : rows) {
         const QStringList cells = cellsOf(row);
         for (int column = 0; column < int(cells.size()); ++column)
             widths[column] = std::max(widths[column], std::min(displayWidth(cells.at(column)), 60));
@@ -126,7 +126,7 @@ bool RosterXlsx::write(const QString &path, const QString &officeName, const QLi
     for (int column = 0; column < int(header.size()) && failure == LXW_NO_ERROR; ++column)
         failure = worksheet_write_string(sheet, 0, lxw_col_t(column), cellText(header.at(column)).constData(), bold);
     for (qsizetype i = 0; i < rows.size() && failure == LXW_NO_ERROR; ++i) {
-        const RosterLine &row = rows.at(i);
+        const Collector &row = rows.at(i);
         const QStringList cells = cellsOf(row);
         const lxw_row_t at = lxw_row_t(i + 1);
         for (int column = 0; column < int(cells.size()) && failure == LXW_NO_ERROR; ++column) {

@@ -1,6 +1,6 @@
 #include "collectors/SearchWindow.h"
 
-#include "collectors/RosterQueries.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/SearchMessages.h"
 #include "collectors/SearchResultModel.h"
 #include "session/MessageText.h"
@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-SearchWindow::SearchWindow(RosterQueries *queries, bool allDepartments, const QString &deptCode, QWidget *parent)
+SearchWindow::SearchWindow(CollectorQueries *queries, bool allDepartments, const QString &deptCode, QWidget *parent)
     : QWidget(parent)
     , m_queries(queries)
     , m_allDepartments(allDepartments)
@@ -108,11 +108,11 @@ void SearchWindow::search()
         return;
     }
 
-    QList<RosterHit> hits;
+    QList<CollectorHit> hits;
     bool more = false;
     DbError error;
     const ReadOutcome outcome
-        = m_queries->search(wanted, m_allDepartments, m_deptCode, RosterQueries::shownResults, &hits, &more, &error);
+        = m_queries->search(wanted, m_allDepartments, m_deptCode, CollectorQueries::shownResults, &hits, &more, &error);
     m_model->setHits(std::move(hits));
     if (m_model->rowCount() > 0)
         m_view->selectRow(0);
@@ -124,7 +124,7 @@ void SearchWindow::search()
     }
     m_lastSearched = wanted;
     if (more)
-        m_status->setText(SearchMessages::onlyFirst(RosterQueries::shownResults));
+        m_status->setText(SearchMessages::onlyFirst(CollectorQueries::shownResults));
     else if (m_model->rowCount() == 0)
         m_status->setText(SearchMessages::nothingFound);
     else
@@ -148,6 +148,6 @@ void SearchWindow::choose(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const RosterHit &hit = m_model->hit(row);
-    emit collectorChosen(hit.deptCode, hit.officeCode, hit.id);
+    const CollectorHit &hit = m_model->hit(row);
+    emit collectorChosen(hit.deptCode, hit.collector.office, hit.collector.id);
 }
