@@ -256,15 +256,11 @@ ReadOutcome CollectorQueries::findActiveWithIdNumbers(const QStringList &idNumbe
     constexpr qsizetype perStatement = 1000;
     for (qsizetype from = 0; from < wanted.size(); from += perStatement) {
         const QStringList part = wanted.mid(from, perStatement);
-        QString sql = u"Select c.ID, c.管理处, o.GYD_DH, o.Gyd_name, c.姓名, c.登录账号, c.身份证"
-                      u" From 临停收费员 c Left Join 设置管理处 o On o.GYD_DH = c.管理处"
-                      u" Where c.终止日期 Is Null And Upper(LTrim(RTrim(c.身份证))) In ("_s;
         QVariantList values;
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            sql += i == 0 ? u"?"_s : u", ?"_s;
-            values << part.at(i);
-        }
-        sql += u") Order By c.ID"_s;
+        const QString sql = u"Select c.ID, c.管理处, o.GYD_DH, o.Gyd_name, c.姓名, c.登录账号, c.身份证"
+                            u" From 临停收费员 c Left Join 设置管理处 o On o.GYD_DH = c.管理处"
+                            u" Where c.终止日期 Is Null And "_s
+                            + SqlDialect::in(u"Upper(LTrim(RTrim(c.身份证)))"_s, part, &values) + u" Order By c.ID"_s;
         const ReadOutcome outcome = m_db.read(
             sql, values,
             [&](const SqlRow &row) {

@@ -393,13 +393,9 @@ qint64 CollectorStore::insertBatch(const QString &officeCode, const QList<NewCol
 ReadOutcome CollectorStore::readBackBatch(const QString &officeCode, const QList<NewCollector> &rows,
                                           const QStringList &accounts, QList<bool> *present, DbError *error)
 {
-    QString sql = u"Select 登录账号, 姓名 From 临停收费员 Where 管理处 = ? And 登录账号 In ("_s;
     QVariantList values{officeCode};
-    for (qsizetype i = 0; i < accounts.size(); ++i) {
-        sql += i == 0 ? u"?"_s : u", ?"_s;
-        values << accounts.at(i);
-    }
-    sql += u')';
+    const QString sql = u"Select 登录账号, 姓名 From 临停收费员 Where 管理处 = ? And "_s
+                        + SqlDialect::in(u"登录账号"_s, accounts, &values);
     *present = QList<bool>(rows.size(), false);
     return m_db.read(
         sql, values,
