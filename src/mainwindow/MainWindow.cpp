@@ -36,7 +36,7 @@ MainWindow::MainWindow(QWidget *parent)
     initResources();
     setObjectName(u"MDIForm1"_s);
     setWindowTitle(u"Parquell"_s);
-    setWindowIcon(QIcon(u":/images/app_icon.png"_s));
+    setWindowIcon(QIcon(embeddedPicture(u":/images/app_icon.png"_s)));
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
