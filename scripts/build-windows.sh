@@ -79,7 +79,7 @@ source_version() {
     apt-cache "${private_apt[@]}" showsrc "$1" | awk '/^Version:/ {print $2}' | sort -V | tail -n1
 }
 fetch_source() { # package version -> prints the unpacked folder
-    local dir="$cache/src/$1-$2"
+    local dir="$cache/src/$1-${2#*:}" # no epoch: a colon in a path upsets some tools
     if [ ! -f "$dir/.unpacked" ]; then
         rm -rf "$dir" && mkdir -p "$dir"
         (cd "$dir" && apt-get "${private_apt[@]}" source -q "$1=$2" >/dev/null)
@@ -90,6 +90,8 @@ fetch_source() { # package version -> prints the unpacked folder
 
 qt_version="$(source_version qt6-base)"
 sqlite_version="$(source_version sqlite3)"
+zlib_version="$(source_version zlib)"
+xlsxwriter_version="$(source_version libxlsxwriter)"
 
 # ------------------------------------------------ SQLite amalgamation
 # Debian's qt6-base source has no SQLite of its own; one amalgamation, made
@@ -115,7 +117,9 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER $triple-gcc-posix)
 set(CMAKE_CXX_COMPILER $triple-g++-posix)
 set(CMAKE_RC_COMPILER $triple-windres)
-set(CMAKE_FIND_ROOT_PATH $mingw_root \${PARQUELL_QT_PREFIX})
+# PARQUELL_FIND_ROOTS: the Qt install and the libraries built below, so that
+# nothing of the host (its headers, its pkg-config paths) reaches the build.
+set(CMAKE_FIND_ROOT_PATH \${PARQUELL_FIND_ROOTS} $mingw_root)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -186,6 +190,47 @@ if [ ! -f "$sqlite_win/sqlite3.dll" ]; then
     $triple-strip "$sqlite_win/sqlite3.dll"
 fi
 
+# ------------------------------------------------ zlib, minizip, libxlsxwriter
+# The Excel export (libxlsxwriter) and the .xlsx import (minizip over zlib),
+# from Debian's own sources, as static libraries: nothing more to ship.
+lib_cflags=(-O2 -DNOCRYPT -DNOUNCRYPT)
+lib_recipe=1
+lib_key="$(printf '%s\n' "$zlib_version" "$xlsxwriter_version" "$lib_recipe" "${lib_cflags[@]}" | sha256sum | cut -c1-12)"
+winlibs="$cache/winlibs-$lib_key"
+if [ ! -f "$winlibs/.complete" ]; then
+    step "Building zlib $zlib_version, minizip and libxlsxwriter $xlsxwriter_version for Windows"
+    zsrc="$(fetch_source zlib "$zlib_version")"
+    xsrc="$(fetch_source libxlsxwriter "$xlsxwriter_version")"
+    rm -rf "$winlibs" && mkdir -p "$winlibs/include/minizip" "$winlibs/lib"
+    objs="$winlibs/obj"
+    compile_lib() { # name include-dirs -- sources...
+        local name="$1" incs="$2" c pids=()
+        shift 3
+        mkdir -p "$objs/$name"
+        for c in "$@"; do
+            # shellcheck disable=SC2086 # incs: several words on purpose
+            $triple-gcc-posix "${lib_cflags[@]}" $incs -c "$c" -o "$objs/$name/$(basename "${c%.c}").o" &
+            pids+=($!)
+            if [ "${#pids[@]}" -ge "$jobs" ]; then
+                wait "${pids[0]}"
+                pids=("${pids[@]:1}")
+            fi
+        done
+        for c in "${pids[@]}"; do wait "$c"; done
+        $triple-ar rcs "$winlibs/lib/lib$name.a" "$objs/$name"/*.o
+    }
+    compile_lib z "-I$zsrc" -- "$zsrc"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
+    cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$winlibs/include/"
+    mz="$zsrc/contrib/minizip"
+    compile_lib minizip "-I$winlibs/include" -- "$mz"/{ioapi,iowin32,unzip,zip}.c
+    cp "$mz"/{crypt,ioapi,iowin32,unzip,zip}.h "$winlibs/include/minizip/"
+    compile_lib xlsxwriter "-DUSE_SYSTEM_MINIZIP -I$xsrc/include -I$winlibs/include" -- \
+        "$xsrc"/src/*.c "$xsrc/third_party/md5/md5.c" "$xsrc/third_party/tmpfileplus/tmpfileplus.c"
+    cp -r "$xsrc/include/." "$winlibs/include/"
+    rm -rf "$objs"
+    touch "$winlibs/.complete"
+fi
+
 # ------------------------------------------------ Wine: prefix, code page, runner
 winepath_of() { echo "Z:${1//\//\\}"; }
 mingw_dlls="$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
@@ -231,7 +276,7 @@ odbcinst -q -d -n FreeTDS >/dev/null 2>&1 || {
 # ------------------------------------------------ the program and its suites
 step "Building Parquell for Windows"
 cmake -S "$root" -B "$build/build" -G Ninja "${launcher[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_PREFIX_PATH="$qt_prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_PREFIX_PATH="$qt_prefix" -DPARQUELL_FIND_ROOTS="$winlibs;$qt_prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_BUILD_TYPE=Release -DPARQUELL_WERROR=ON -DPARQUELL_BUILD_BENCH=OFF \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
     -DSQLite3_INCLUDE_DIR="$sqlite_dir" -DSQLite3_LIBRARY="$sqlite_win/libsqlite3.dll.a" >/dev/null

@@ -223,7 +223,7 @@ void TestDatabaseCheck::readOnly()
     QVERIFY(QFile::setPermissions(folder, QFile::Permissions(folderPermissions)));
     DatabaseCheck::Report report;
     {
-        OrdinaryUser user;
+        [[maybe_unused]] OrdinaryUser user;
         report = DatabaseCheck::run(db.connectionString());
     }
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

@@ -181,10 +181,13 @@ void TestWindows::handOffFromWideCommandLine()
     child.setNativeArguments(commandLine);
     if (path == ProgramPath::Unquoted) {
         // As a launcher may write it: the path with its blanks, no quotes.
-        child.setCreateProcessArgumentsModifier([probe, commandLine](QProcess::CreateProcessArguments *created) {
-            created->applicationName = probe;
-            created->arguments = probe + u' ' + commandLine;
-        });
+        // CreateProcessW may write into the command line: a buffer of its own.
+        child.setCreateProcessArgumentsModifier(
+            [application = probe.toStdWString(), line = (probe + u' ' + commandLine).toStdWString()](
+                QProcess::CreateProcessArguments *created) mutable {
+                created->applicationName = application.c_str();
+                created->arguments = line.data();
+            });
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"PARQUELL_PROBE_ARGUMENTS"_s, u"1"_s);
