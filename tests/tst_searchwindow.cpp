@@ -5,6 +5,7 @@
 #include "collectors/SearchWindow.h"
 #include "db/Database.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,22 +150,25 @@ void TestSearchWindow::enterSearchesShortText()
 void TestSearchWindow::choosingEmitsTheCollector_data()
 {
     QTest::addColumn<int>("row");
-    QTest::addColumn<bool>("byDoubleClick");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("deptCode");
     QTest::addColumn<QString>("officeCode");
     QTest::addColumn<qint64>("id");
 
     // Rows of the search for "042": 9, 4, 1, 5, 6, 3.
-    QTest::newRow("double click, first row") << 0 << true << u"10"_s << u"1001"_s << qint64(9);
-    QTest::newRow("double click, terminated row") << 5 << true << u"0102"_s << u"010201"_s << qint64(3);
-    QTest::newRow("enter, second row") << 1 << false << u"0102"_s << u"01021"_s << qint64(4);
-    QTest::newRow("enter, office without name") << 4 << false << u"0110"_s << u"011002"_s << qint64(6);
+    QTest::newRow("double click, first row") << 0 << u"double click"_s << u"10"_s << u"1001"_s << qint64(9);
+    QTest::newRow("double click, terminated row") << 5 << u"double click"_s << u"0102"_s << u"010201"_s << qint64(3);
+    QTest::newRow("enter, second row") << 1 << u"enter"_s << u"0102"_s << u"01021"_s << qint64(4);
+    QTest::newRow("enter, office without name") << 4 << u"enter"_s << u"0110"_s << u"011002"_s << qint64(6);
+    // From the box: the first Down enters the results on the chosen row.
+    QTest::newRow("keys only, first row") << 0 << u"keys"_s << u"10"_s << u"1001"_s << qint64(9);
+    QTest::newRow("keys only, third row") << 2 << u"keys"_s << u"0102"_s << u"010201"_s << qint64(1);
 }
 
 void TestSearchWindow::choosingEmitsTheCollector()
 {
     QFETCH(int, row);
-    QFETCH(bool, byDoubleClick);
+    QFETCH(QString, how);
     QFETCH(QString, deptCode);
     QFETCH(QString, officeCode);
     QFETCH(qint64, id);
@@ -181,10 +185,15 @@ void TestSearchWindow::choosingEmitsTheCollector()
     QTableView *view = window.resultView();
     QCOMPARE(view->model()->rowCount(), 6);
     const QModelIndex cell = view->model()->index(row, SearchResultModel::Name);
-    if (byDoubleClick) {
+    if (how == u"double click"_s) {
         const QPoint centre = view->visualRect(cell).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    } else if (how == u"keys"_s) {
+        for (int i = 0; i <= row; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Return);
     } else {
         view->setFocus();
         view->setCurrentIndex(cell);

@@ -43,6 +43,7 @@ SearchWindow::SearchWindow(CollectorQueries *queries, bool allDepartments, const
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->installEventFilter(this);
+    m_edit->installEventFilter(this);
 
     m_status->setObjectName(u"查找说明"_s);
 
@@ -134,6 +135,17 @@ void SearchWindow::search()
 
 bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Down from the box goes to the results, on the row already chosen, so
+    // that the keys alone reach a collector: type, Down, Enter.
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && m_model->rowCount() > 0) {
+            if (!m_view->currentIndex().isValid())
+                m_view->selectRow(0);
+            m_view->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_view->currentIndex().isValid()) {
