@@ -183,8 +183,8 @@ void TestWindows::handOffFromWideCommandLine()
         // As a launcher may write it: the path with its blanks, no quotes.
         // CreateProcessW may write into the command line: a buffer of its own.
         child.setCreateProcessArgumentsModifier(
-            [application = probe.toStdWString(), line = (probe + u' ' + commandLine).toStdWString()](
-                QProcess::CreateProcessArguments *created) mutable {
+            [application = probe.toStdWString(),
+             line = (probe + u' ' + commandLine).toStdWString()](QProcess::CreateProcessArguments *created) mutable {
                 created->applicationName = application.c_str();
                 created->arguments = line.data();
             });
