@@ -6,9 +6,9 @@
 #include "BenchTools.h"
 #include "DatabaseTestAccess.h"
 
+#include "collectors/CollectorQueries.h"
 #include "collectors/RosterExport.h"
 #include "collectors/RosterPrint.h"
-#include "collectors/RosterQueries.h"
 #include "db/Database.h"
 
 #include <QElapsedTimer>
@@ -81,7 +81,7 @@ void searchRatio(const QString &dir)
     if (!openDatabase(path))
         return;
 
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     // "12" starts 111 accounts and sits inside as many names and identity
     // numbers: the whole table is scanned and 200 rows come back.
     const QString text = u"12"_s;
@@ -96,21 +96,21 @@ void searchRatio(const QString &dir)
           u" Order By Case When c.终止日期 Is Not Null Then 1 End, length(rtrim(o.对应部门代号)), o.对应部门代号,"
           u" length(rtrim(o.GYD_DH)), o.GYD_DH, c.登录账号, c.ID Limit ?"_s;
     const QVariantList values{pattern + u'%', u'%' + pattern + u'%', u'%' + pattern + u'%',
-                              RosterQueries::shownResults + 1};
+                              CollectorQueries::shownResults + 1};
 
     QList<double> search, bare;
     int found = 0;
     for (int run = 0; run < 9; ++run) {
         search << timeMs([&] {
-            QList<RosterHit> hits;
+            QList<CollectorHit> hits;
             bool more = false;
             DbError error;
-            queries.search(text, true, QString(), RosterQueries::shownResults, &hits, &more, &error);
+            queries.search(text, true, QString(), CollectorQueries::shownResults, &hits, &more, &error);
             found = int(hits.size());
         });
         bare << timeMs([&] { bareQuery(sql, values, 11); });
     }
-    if (found != RosterQueries::shownResults)
+    if (found != CollectorQueries::shownResults)
         std::fprintf(stderr, "search found %d rows\n", found);
     report(u"search_ratio"_s, median(search) / median(bare), median(search), median(bare), u"search"_s, 2);
 }
@@ -123,16 +123,16 @@ void exportRatio(const QString &dir)
     BenchDatabase::create(path, true);
     if (!openDatabase(path))
         return;
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     const QString file = dir + u"/roster.csv"_s;
 
     QList<double> exporting, bare;
     qsizetype rows = 0;
     for (int run = 0; run < 7; ++run) {
         exporting << timeMs([&] {
-            QList<RosterLine> lines;
+            QList<Collector> lines;
             DbError error;
-            queries.loadRoster(u"0102"_s, false, &lines, &error);
+            queries.loadCollectors(u"0102"_s, false, &lines, &error);
             QString failure;
             if (!RosterExport::write(file, lines, false, &failure))
                 std::fprintf(stderr, "%s\n", qPrintable(failure));
@@ -153,11 +153,12 @@ RosterPrint::Roster printRoster(int count)
     roster.officeName = u"一管理处"_s;
     roster.date = QDate(2025, 6, 1);
     for (int i = 1; i <= count; ++i) {
-        RosterLine line;
+        Collector line;
         line.account = QString::asprintf("%04d", i % 10000);
         line.name = u"收费员%1"_s.arg(i);
         line.idNumber = u"11010519491231002X"_s;
-        line.sexText = i % 2 ? u"男"_s : u"女"_s;
+        line.sex = i % 2 ? u"M"_s : u"F"_s;
+        line.sexIsNull = false;
         line.terminated = i % 10 == 0;
         if (line.terminated) {
             line.terminatedAt = QDateTime(QDate(2025, 5, 6), QTime(9, 30));

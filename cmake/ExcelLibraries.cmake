@@ -33,4 +33,13 @@ else()
     pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET GLOBAL minizip)
     add_library(parquell::xlsxwriter ALIAS PkgConfig::XLSXWRITER)
     add_library(parquell::minizip ALIAS PkgConfig::MINIZIP)
+    # The program loads the shared library by its run-time name
+    # (libxlsxwriter.so.4 on Debian 12) when it first exports.
+    find_library(PARQUELL_XLSXWRITER_SHARED NAMES xlsxwriter HINTS ${XLSXWRITER_LIBRARY_DIRS} REQUIRED)
+    file(REAL_PATH "${PARQUELL_XLSXWRITER_SHARED}" xlsxwriter_file)
+    get_filename_component(xlsxwriter_file "${xlsxwriter_file}" NAME)
+    string(REGEX MATCH "^lib[^.]+\\.so\\.[0-9]+" PARQUELL_XLSXWRITER_SONAME "${xlsxwriter_file}")
+    if(NOT PARQUELL_XLSXWRITER_SONAME)
+        message(FATAL_ERROR "libxlsxwriter: no versioned shared library found (${xlsxwriter_file})")
+    endif()
 endif()

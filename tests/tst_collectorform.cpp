@@ -1,6 +1,7 @@
 #include "DatabaseTestAccess.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
+#include "SessionValues.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
 #include "TestSettings.h"
@@ -94,18 +95,6 @@ const QString specialRight
     = u"INSERT INTO 专项审核权限表 (类型, 部门代号, 岗位代号) VALUES ('Parquell', '01', 'P01');"_s;
 
 const QString notApplied = u"操作未生效：该收费员已被其他用户修改或删除，请刷新后重试！"_s;
-
-void setUserSession()
-{
-    Session &s = currentSession();
-    s.clear();
-    s.EmployeeNo = u"E01"_s;
-    s.EmployeeName = u"周操作"_s;
-    s.DeptCode = u"01"_s;
-    s.DeptName = u"管理一部"_s;
-    s.PostCode = u"P01"_s;
-    s.PostName = u"收费主管"_s;
-}
 
 QStringList listTexts(const QListWidget *list)
 {
@@ -290,7 +279,7 @@ void TestCollectorForm::initTestCase()
 
 void TestCollectorForm::init()
 {
-    setUserSession();
+    SessionValues::signInClerk();
     m_boxes = std::make_unique<ScriptedMessageBoxes>();
 }
 

@@ -5,6 +5,7 @@
 #include "TestChecks.h"
 #include "TestDatabase.h"
 #include "collectors/CollectorGridModel.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorStore.h"
 #include "db/Database.h"
 
@@ -78,7 +79,7 @@ bool TestCollectorGridModel::loadOffice(const QString &office)
     CollectorStore store(Database::shared());
     QList<Collector> rows;
     DbError error;
-    if (store.loadCollectors(office, true, &rows, &error) != ReadOutcome::Complete) {
+    if (CollectorQueries(store.database()).loadCollectors(office, true, &rows, &error) != ReadOutcome::Complete) {
         qWarning("%s", qPrintable(describeStoreError(error)));
         return false;
     }

@@ -1,5 +1,6 @@
 #include "TestChecks.h"
 #include "TestDatabase.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorStore.h"
 #include "db/AccountNumbers.h"
 #include "db/Database.h"
@@ -86,7 +87,7 @@ Collector rowById(qint64 id, const QString &accountIfMissing = QString())
             CollectorStore store(Database::shared());
             QList<Collector> rows;
             DbError error;
-            store.loadCollectors(stored.text(0), true, &rows, &error);
+            CollectorQueries(store.database()).loadCollectors(stored.text(0), true, &rows, &error);
             for (const Collector &candidate : std::as_const(rows)) {
                 if (candidate.id == id)
                     row = candidate;
@@ -262,7 +263,9 @@ void TestCollectorStore::specialRight()
 
     bool allDepartments = !expected;
     DbError error;
-    QVERIFY_STORE(store.checkSpecialRight(deptCode, postCode, &allDepartments, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).checkSpecialRight(deptCode, postCode, &allDepartments, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QCOMPARE(allDepartments, expected);
     QVERIFY(!error.isSet);
 }
@@ -316,7 +319,9 @@ INSERT INTO 上级部门new (职能部门编号, 上级部门编号, 终止日�
 
     QList<CodeAndName> entries{{u"left"_s, u"over"_s}};
     DbError error;
-    QVERIFY_STORE(store.loadDepartments(allDepartments, deptCode, &entries, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).loadDepartments(allDepartments, deptCode, &entries, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QCOMPARE(captions(entries), expected);
 }
 
@@ -348,7 +353,8 @@ INSERT INTO 设置管理处 (GYD_DH, Gyd_name, 对应部门代号) VALUES ('2', 
 
     QList<CodeAndName> entries{{u"left"_s, u"over"_s}};
     DbError error;
-    QVERIFY_STORE(store.loadOffices(deptCode, &entries, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).loadOffices(deptCode, &entries, &error) == ReadOutcome::Complete,
+                  error);
     QCOMPARE(captions(entries), expected);
 }
 
@@ -367,13 +373,21 @@ void TestCollectorStore::collectorsInDatabaseOrderOrById()
     };
     QList<Collector> rows;
     DbError error;
-    QVERIFY_STORE(m_store->loadCollectors(u"010201"_s, false, &rows, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(m_store->database()).loadCollectors(u"010201"_s, false, &rows, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QCOMPARE(ids(rows), databaseOrder);
-    QVERIFY_STORE(m_store->loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(m_store->database()).loadCollectors(u"010201"_s, true, &rows, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QCOMPARE(ids(rows), (QStringList{u"10"_s, u"20"_s, u"25"_s, u"30"_s}));
-    QVERIFY_STORE(m_store->loadCollectors(u"010202"_s, true, &rows, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(m_store->database()).loadCollectors(u"010202"_s, true, &rows, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QCOMPARE(ids(rows), QStringList{u"40"_s});
-    QVERIFY_STORE(m_store->loadCollectors(u"0102"_s, false, &rows, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(m_store->database()).loadCollectors(u"0102"_s, false, &rows, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QVERIFY(rows.isEmpty());
 }
 
@@ -381,7 +395,9 @@ void TestCollectorStore::collectorFieldsMapped()
 {
     QList<Collector> rows;
     DbError error;
-    QVERIFY_STORE(m_store->loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(m_store->database()).loadCollectors(u"010201"_s, true, &rows, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QCOMPARE(rows.size(), 4);
 
     const Collector &terminated = rows.at(0);
@@ -715,12 +731,15 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) VALUES ('010201 B'
     CollectorStore store(Database::shared());
     DbError error;
     QList<CodeAndName> offices;
-    QVERIFY_STORE(store.loadOffices(u"0102"_s, &offices, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).loadOffices(u"0102"_s, &offices, &error) == ReadOutcome::Complete,
+                  error);
     QCOMPARE(offices.size(), 2);
     QCOMPARE(offices.at(1).code, u"010201 B"_s);
     QCOMPARE(offices.at(1).name, u"东区一处B座"_s);
     QList<Collector> rows;
-    QVERIFY_STORE(store.loadCollectors(offices.at(1).code, true, &rows, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).loadCollectors(offices.at(1).code, true, &rows, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).name, u"B座一号"_s);
 }
@@ -977,22 +996,26 @@ void TestCollectorStore::failedStatementReportsError()
     switch (call) {
     case Call::SpecialRight: {
         bool all = false;
-        failed = m_store->checkSpecialRight(u"0102"_s, u"0305"_s, &all, &error) != ReadOutcome::Complete;
+        failed = CollectorQueries(m_store->database()).checkSpecialRight(u"0102"_s, u"0305"_s, &all, &error)
+                 != ReadOutcome::Complete;
         break;
     }
     case Call::Departments: {
         QList<CodeAndName> entries;
-        failed = m_store->loadDepartments(true, QString(), &entries, &error) != ReadOutcome::Complete;
+        failed = CollectorQueries(m_store->database()).loadDepartments(true, QString(), &entries, &error)
+                 != ReadOutcome::Complete;
         break;
     }
     case Call::Offices: {
         QList<CodeAndName> entries;
-        failed = m_store->loadOffices(u"0102"_s, &entries, &error) != ReadOutcome::Complete;
+        failed
+            = CollectorQueries(m_store->database()).loadOffices(u"0102"_s, &entries, &error) != ReadOutcome::Complete;
         break;
     }
     case Call::Collectors: {
         QList<Collector> rows;
-        failed = m_store->loadCollectors(u"010201"_s, true, &rows, &error) != ReadOutcome::Complete;
+        failed = CollectorQueries(m_store->database()).loadCollectors(u"010201"_s, true, &rows, &error)
+                 != ReadOutcome::Complete;
         break;
     }
     case Call::Terminate:

@@ -1,5 +1,6 @@
 // parquell --check-database: what it reports on real SQLite databases built
 // from the suite's schema, that it writes nothing, and the program's exit codes.
+#include "ProgramRun.h"
 #include "TestDatabase.h"
 #include "db/DatabaseCheck.h"
 #include "db/SchemaUse.h"
@@ -70,33 +71,6 @@ private:
     bool m_wasRoot;
 };
 #endif
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runProgram(const QStringList &arguments, const QString &environmentConnection = {})
-{
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"PARQUELL_QUIT_AFTER_SHOW"_s, u"1"_s);
-    environment.remove(u"PARQUELL_CONNECTION"_s);
-    if (!environmentConnection.isEmpty())
-        environment.insert(u"PARQUELL_CONNECTION"_s, environmentConnection);
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(PARQUELL_PROGRAM), arguments);
-    Run run;
-    if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = program.exitCode();
-    run.out = QString::fromUtf8(program.readAllStandardOutput());
-    run.err = QString::fromUtf8(program.readAllStandardError());
-    return run;
-}
 
 } // namespace
 
@@ -309,7 +283,8 @@ void TestDatabaseCheck::program()
         argument.replace(u"<good>"_s, good.connectionString()).replace(u"<bad>"_s, bad.connectionString());
     QTemporaryDir config; // no settings store: the settings give an empty server
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    const Run run = runProgram(arguments, environment ? good.connectionString() : QString());
+    const ProgramRun run = ProgramRun::of(QStringLiteral(PARQUELL_PROGRAM), arguments,
+                                          environment ? good.connectionString() : QString());
     QCOMPARE(run.exitCode, exitCode);
     if (!lastLine.isEmpty())
         QCOMPARE(run.out.trimmed().section(u'\n', -1), lastLine);
@@ -328,7 +303,7 @@ void TestDatabaseCheck::handOffIsNeverAnOption()
 #ifdef Q_OS_WIN
     // No process list to read here: the program opens its window (and ends,
     // as asked) instead of printing its version.
-    const Run run = runProgram({handOff});
+    const ProgramRun run = ProgramRun::of(QStringLiteral(PARQUELL_PROGRAM), {handOff});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(!run.out.contains(QStringLiteral(PARQUELL_VERSION_STRING)), qPrintable(run.out));
 #else

@@ -5,6 +5,7 @@
 #include "EngineDatabase.h"
 #include "MessageLines.h"
 #include "ScriptedMessageBoxes.h"
+#include "SessionValues.h"
 #include "collectors/CollectorForm.h"
 #include "collectors/OfficeList.h"
 #include "db/Database.h"
@@ -32,18 +33,6 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) VALUES ('0
 
 // The roster read of one office, as it goes on the wire.
 const QString rosterRead = u"^Select \\* From 临停收费员 Where 管理处 = @"_s;
-
-void setSession()
-{
-    Session &s = currentSession();
-    s.clear();
-    s.EmployeeNo = u"9001"_s;
-    s.EmployeeName = u"周操作"_s;
-    s.DeptCode = u"01"_s;
-    s.DeptName = u"管理一部"_s;
-    s.PostCode = u"P01"_s;
-    s.PostName = u"收费主管"_s;
-}
 
 qsizetype countMatching(const QList<QJsonObject> &requests, const QString &pattern)
 {
@@ -81,7 +70,7 @@ private:
 void TestFormOnServer::init()
 {
     qputenv("PARQUELL_LOGIN_TIMEOUT", "10");
-    setSession();
+    SessionValues::signInClerk(u"9001"_s);
     m_boxes = std::make_unique<ScriptedMessageBoxes>();
 }
 

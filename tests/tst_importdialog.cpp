@@ -2,6 +2,7 @@
 // leave one out, import, and see the new accounts in the dialog, in its
 // export and in the form's grid.
 #include "ScriptedMessageBoxes.h"
+#include "SessionValues.h"
 #include "TestDatabase.h"
 #include "collectors/CollectorForm.h"
 #include "collectors/CollectorGridModel.h"
@@ -45,17 +46,6 @@ const QString pasted = u"姓名\t身份证\t性别\t口令\r\n"
                        u"王五\t110105199003071248\t女\t\r\n"
                        u"赵六\t11010519491231002X\t女\t\r\n"_s;
 
-void setUserSession()
-{
-    Session &s = currentSession();
-    s.clear();
-    s.EmployeeName = u"周操作"_s;
-    s.DeptCode = u"01"_s;
-    s.DeptName = u"管理一部"_s;
-    s.PostCode = u"P01"_s;
-    s.PostName = u"收费主管"_s;
-}
-
 template <class T> T *find(const QObject *parent, const QString &name)
 {
     T *child = parent->findChild<T *>(name);
@@ -93,7 +83,7 @@ void TestImportDialog::init()
     m_db = std::make_unique<TestDatabase>(fixture);
     QVERIFY(m_db->openShared());
     m_boxes = std::make_unique<ScriptedMessageBoxes>();
-    setUserSession();
+    SessionValues::signInClerk();
     m_form = std::make_unique<CollectorForm>();
     m_form->load();
     m_form->show();

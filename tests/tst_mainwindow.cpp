@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindow.h"
 #include "session/Session.h"
 #include "signin/LoginDialog.h"
+#include "ui/Resources.h"
 
 #include <QApplication>
 #include <QImage>
@@ -135,6 +136,8 @@ private slots:
     void bannerFillsAnyWidth();
     void missingBackgroundIsPlain();
     void backgroundIsStretchedToTheArea();
+    void embeddedPicturesLoad_data();
+    void embeddedPicturesLoad();
 
 private:
     QTemporaryDir m_config;
@@ -526,6 +529,35 @@ void TestMainWindow::reopensWhereItWasClosed()
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.size(), closedAt.size());
     QCOMPARE(again.geometry().topLeft(), closedAt.topLeft());
+}
+
+// Every picture the windows draw, read as PNG without asking the image
+// plugins: a picture that does not load would leave a window plain.
+void TestMainWindow::embeddedPicturesLoad_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("sign-in background") << u":/images/login_background.png"_s << QSize(340, 227);
+    QTest::newRow("sign-in button") << u":/images/button_login.png"_s << QSize(47, 21);
+    QTest::newRow("cancel button") << u":/images/button_cancel.png"_s << QSize(49, 21);
+    QTest::newRow("banner") << u":/images/banner.png"_s << QSize(1028, 54);
+    QTest::newRow("editor background") << u":/images/editor_background.png"_s << QSize(388, 281);
+    QTest::newRow("reset background") << u":/images/reset_background.png"_s << QSize(399, 282);
+    QTest::newRow("close") << u":/images/close.png"_s << QSize(16, 16);
+    QTest::newRow("close, hovered") << u":/images/close_hover.png"_s << QSize(16, 16);
+    QTest::newRow("window icon") << u":/images/app_icon.png"_s << QSize(64, 64);
+}
+
+void TestMainWindow::embeddedPicturesLoad()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    const QPixmap picture = embeddedPicture(path);
+    QCOMPARE(picture.size(), size);
+    // Not one flat colour: the picture's own pixels arrived.
+    const QImage image = picture.toImage();
+    QVERIFY(image.pixel(0, 0) != image.pixel(size.width() / 2, size.height() / 2)
+            || image.pixel(size.width() - 1, size.height() - 1) != image.pixel(size.width() / 2, 0));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,7 +1,7 @@
 #include "RosterFixture.h"
 #include "TestDatabase.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/RosterExport.h"
-#include "collectors/RosterQueries.h"
 #include "db/Database.h"
 
 #include <QDir>
@@ -13,14 +13,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-RosterLine line(const QString &account, const QString &name, const QString &idNumber, const QString &sexText,
-                const QString &password, const QDateTime &terminatedAt = {}, const QString &terminatedBy = {})
+Collector line(const QString &account, const QString &name, const QString &idNumber, const QString &sexText,
+               const QString &password, const QDateTime &terminatedAt = {}, const QString &terminatedBy = {})
 {
-    RosterLine l;
+    Collector l;
     l.account = account;
     l.name = name;
     l.idNumber = idNumber;
-    l.sexText = sexText;
+    // The file shows 性别 as the grid does: 男 for "M", 女 otherwise, empty for NULL.
+    l.sex = sexText == u"男"_s ? u"M"_s : u"F"_s;
+    l.sexIsNull = sexText.isEmpty();
     l.password = password;
     l.terminated = terminatedAt.isValid();
     l.terminatedAt = terminatedAt;
@@ -120,7 +122,7 @@ void TestRosterExport::wholeFileBytes()
     QFETCH(bool, includePassword);
     QFETCH(QByteArray, expected);
 
-    const QList<RosterLine> rows{
+    const QList<Collector> rows{
         line(u"0427"_s, u"陈静"_s, u"11010519491231002X"_s, u"女"_s, u"8888"_s),
         line(u"a,b"_s, u"x\"y"_s, u"=cmd()"_s, u"男"_s, u"+1"_s, QDateTime(QDate(2025, 5, 6), QTime(9, 30)), u"张伟"_s),
         line(u"-1"_s, u"l1\nl2"_s, QString(), QString(), QString()),
@@ -151,7 +153,7 @@ void TestRosterExport::sexAsTheGridShowsIt()
     c.account = u"0001"_s;
     c.sex = stored;
     c.sexIsNull = isNull;
-    const QByteArray bytes = RosterExport::csv({RosterLine::from(c)});
+    const QByteArray bytes = RosterExport::csv({c});
     const QList<QByteArray> lines = bytes.mid(bom.size()).split('\n');
     QCOMPARE(lines.value(1), (u"1,0001,,,"_s + expected + u",在岗,,\r"_s).toUtf8());
 }
@@ -160,7 +162,7 @@ void TestRosterExport::writesTheFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"名册.csv"_s);
-    const QList<RosterLine> rows{line(u"0427"_s, u"陈静"_s, QString(), u"女"_s, u"8888"_s)};
+    const QList<Collector> rows{line(u"0427"_s, u"陈静"_s, QString(), u"女"_s, u"8888"_s)};
     QString error;
     QVERIFY(RosterExport::write(path, rows, false, &error));
     QVERIFY(error.isEmpty());
@@ -208,10 +210,10 @@ void TestRosterExport::officeFromDatabase()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
-    QList<RosterLine> rows;
+    CollectorQueries queries(Database::shared());
+    QList<Collector> rows;
     DbError error;
-    QCOMPARE(queries.loadRoster(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
+    QCOMPARE(queries.loadCollectors(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
 
     const QStringList lines = QString::fromUtf8(RosterExport::csv(rows).mid(bom.size())).split(u"\r\n"_s);
     QCOMPARE(lines,

@@ -1,7 +1,7 @@
 #include "RosterFixture.h"
 #include "TestDatabase.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/RosterPrint.h"
-#include "collectors/RosterQueries.h"
 #include "db/Database.h"
 
 #include <QApplication>
@@ -44,11 +44,12 @@ RosterPrint::Roster bigRoster(int count)
     roster.officeName = u"一管理处 · 翠湖花园"_s;
     roster.date = QDate(2025, 6, 1);
     for (int i = 1; i <= count; ++i) {
-        RosterLine line;
+        Collector line;
         line.account = QString::asprintf("%04d", i);
         line.name = u"收费员%1"_s.arg(i);
         line.idNumber = u"11010519491231002X"_s;
-        line.sexText = i % 2 ? u"男"_s : u"女"_s;
+        line.sex = i % 2 ? u"M"_s : u"F"_s;
+        line.sexIsNull = false;
         line.password = u"secret%1"_s.arg(i);
         line.terminated = i % 10 == 0;
         if (line.terminated) {
@@ -118,7 +119,7 @@ void TestRosterPrint::pdfHoldsTheRoster()
         QVERIFY(!text.contains(u"secret"_s));
     }
     const QString all = pages.join(u'\n');
-    for (const RosterLine &line : roster.rows) {
+    for (const Collector &line : roster.rows) {
         QVERIFY2(all.contains(line.name), qPrintable(line.name));
         QVERIFY(all.contains(line.account));
     }
@@ -135,12 +136,12 @@ void TestRosterPrint::officeFromDatabase()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     RosterPrint::Roster roster;
     roster.officeName = u"一管理处"_s;
     roster.date = QDate(2025, 1, 2);
     DbError error;
-    QCOMPARE(queries.loadRoster(u"010201"_s, false, &roster.rows, &error), ReadOutcome::Complete);
+    QCOMPARE(queries.loadCollectors(u"010201"_s, false, &roster.rows, &error), ReadOutcome::Complete);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"office.pdf"_s);

@@ -5,7 +5,7 @@
 #include "RosterFixture.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
-#include "collectors/RosterQueries.h"
+#include "collectors/CollectorQueries.h"
 #include "db/Database.h"
 
 #include <QTest>
@@ -74,17 +74,17 @@ void TestRosterSqlServer::search()
     DbError openError;
     QVERIFY2(engine.openShared(&openError), qPrintable(openError.description));
     QCOMPARE(Database::shared().isSqlServer(), wire);
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
 
     const qsizetype trips = engine.roundTrips();
-    QList<RosterHit> hits;
+    QList<CollectorHit> hits;
     bool moreExist = !more;
     DbError error;
     QVERIFY2(queries.search(text, allDepartments, ownDept, limit, &hits, &moreExist, &error) == ReadOutcome::Complete,
              qPrintable(error.description));
     IdList ids;
-    for (const RosterHit &hit : std::as_const(hits))
-        ids << hit.id;
+    for (const CollectorHit &hit : std::as_const(hits))
+        ids << hit.collector.id;
     QCOMPARE(ids, expected);
     QCOMPARE(moreExist, more);
     if (wire)
@@ -116,11 +116,11 @@ void TestRosterSqlServer::idNumberHolder()
         QSKIP(qPrintable(u"the wire model did not start: "_s + engine.problem()));
     DbError openError;
     QVERIFY2(engine.openShared(&openError), qPrintable(openError.description));
-    RosterQueries queries(Database::shared());
-    std::optional<IdNumberHolder> found;
+    CollectorQueries queries(Database::shared());
+    std::optional<CollectorHit> found;
     DbError error;
     QCOMPARE(queries.findActiveWithIdNumber(idNumber, std::nullopt, &found, &error), ReadOutcome::Complete);
-    QCOMPARE(found ? found->id : 0, holder);
+    QCOMPARE(found ? found->collector.id : 0, holder);
 }
 
 void TestRosterSqlServer::rosterMoments_data()
@@ -138,12 +138,12 @@ void TestRosterSqlServer::rosterMoments()
         QSKIP(qPrintable(u"the wire model did not start: "_s + engine.problem()));
     DbError openError;
     QVERIFY2(engine.openShared(&openError), qPrintable(openError.description));
-    RosterQueries queries(Database::shared());
-    QList<RosterLine> lines;
+    CollectorQueries queries(Database::shared());
+    QList<Collector> lines;
     DbError error;
-    QCOMPARE(queries.loadRoster(u"010201"_s, true, &lines, &error), ReadOutcome::Complete);
+    QCOMPARE(queries.loadCollectors(u"010201"_s, true, &lines, &error), ReadOutcome::Complete);
     QCOMPARE(lines.size(), 3);
-    const RosterLine &terminated = lines.at(2);
+    const Collector &terminated = lines.at(2);
     QCOMPARE(terminated.id, 3);
     QCOMPARE(terminated.terminatedAt, QDateTime(QDate(2025, 5, 6), QTime(9, 30)));
     QCOMPARE(terminated.terminatedBy, u"张伟"_s);

@@ -30,18 +30,20 @@ print(json.dumps({
 }))
 )"_s;
 
-QList<RosterLine> sampleRows()
+QList<Collector> sampleRows()
 {
-    RosterLine kept;
+    Collector kept;
     kept.account = u"0427"_s;
     kept.name = u"张三"_s;
     kept.idNumber = u"110105194912310021"_s;
-    kept.sexText = u"男"_s;
+    kept.sex = u"M"_s;
+    kept.sexIsNull = false;
     kept.password = u"0012"_s;
-    RosterLine gone;
+    Collector gone;
     gone.account = u"0003"_s;
     gone.name = u"=1+2 \u0001 李四的名字相当长的一位收费员"_s;
-    gone.sexText = u"女"_s;
+    gone.sex = u"F"_s;
+    gone.sexIsNull = false;
     gone.terminated = true;
     gone.terminatedAt = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5));
     gone.terminatedBy = u"王五"_s;

@@ -1,10 +1,11 @@
 #include "RosterFixture.h"
 #include "TestDatabase.h"
-#include "collectors/RosterQueries.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/SearchResultModel.h"
 #include "collectors/SearchWindow.h"
 #include "db/Database.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +25,8 @@ namespace {
 IdList shownIds(const SearchWindow &window)
 {
     IdList out;
-    for (const RosterHit &hit : window.results()->hits())
-        out << hit.id;
+    for (const CollectorHit &hit : window.results()->hits())
+        out << hit.collector.id;
     return out;
 }
 
@@ -59,7 +60,7 @@ void TestSearchWindow::layoutAndNames()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
 
     QCOMPARE(window.windowTitle(), u"查找收费员"_s);
@@ -76,7 +77,7 @@ void TestSearchWindow::typingSearchesFromThreeCharacters()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -125,7 +126,7 @@ void TestSearchWindow::enterSearchesShortText()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -149,29 +150,32 @@ void TestSearchWindow::enterSearchesShortText()
 void TestSearchWindow::choosingEmitsTheCollector_data()
 {
     QTest::addColumn<int>("row");
-    QTest::addColumn<bool>("byDoubleClick");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("deptCode");
     QTest::addColumn<QString>("officeCode");
     QTest::addColumn<qint64>("id");
 
     // Rows of the search for "042": 9, 4, 1, 5, 6, 3.
-    QTest::newRow("double click, first row") << 0 << true << u"10"_s << u"1001"_s << qint64(9);
-    QTest::newRow("double click, terminated row") << 5 << true << u"0102"_s << u"010201"_s << qint64(3);
-    QTest::newRow("enter, second row") << 1 << false << u"0102"_s << u"01021"_s << qint64(4);
-    QTest::newRow("enter, office without name") << 4 << false << u"0110"_s << u"011002"_s << qint64(6);
+    QTest::newRow("double click, first row") << 0 << u"double click"_s << u"10"_s << u"1001"_s << qint64(9);
+    QTest::newRow("double click, terminated row") << 5 << u"double click"_s << u"0102"_s << u"010201"_s << qint64(3);
+    QTest::newRow("enter, second row") << 1 << u"enter"_s << u"0102"_s << u"01021"_s << qint64(4);
+    QTest::newRow("enter, office without name") << 4 << u"enter"_s << u"0110"_s << u"011002"_s << qint64(6);
+    // From the box: the first Down enters the results on the chosen row.
+    QTest::newRow("keys only, first row") << 0 << u"keys"_s << u"10"_s << u"1001"_s << qint64(9);
+    QTest::newRow("keys only, third row") << 2 << u"keys"_s << u"0102"_s << u"010201"_s << qint64(1);
 }
 
 void TestSearchWindow::choosingEmitsTheCollector()
 {
     QFETCH(int, row);
-    QFETCH(bool, byDoubleClick);
+    QFETCH(QString, how);
     QFETCH(QString, deptCode);
     QFETCH(QString, officeCode);
     QFETCH(qint64, id);
 
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -181,10 +185,15 @@ void TestSearchWindow::choosingEmitsTheCollector()
     QTableView *view = window.resultView();
     QCOMPARE(view->model()->rowCount(), 6);
     const QModelIndex cell = view->model()->index(row, SearchResultModel::Name);
-    if (byDoubleClick) {
+    if (how == u"double click"_s) {
         const QPoint centre = view->visualRect(cell).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    } else if (how == u"keys"_s) {
+        for (int i = 0; i <= row; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Return);
     } else {
         view->setFocus();
         view->setCurrentIndex(cell);
@@ -220,12 +229,12 @@ void TestSearchWindow::onlyVisibleDepartments()
 
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, allDepartments, deptCode);
     window.searchEdit()->setText(text);
     window.search();
     QCOMPARE(shownIds(window), expected);
-    for (const RosterHit &hit : window.results()->hits())
+    for (const CollectorHit &hit : window.results()->hits())
         QVERIFY(allDepartments || hit.deptCode == deptCode);
 }
 
@@ -237,7 +246,7 @@ void TestSearchWindow::moreThanShownIsSaid()
           u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 性别) SELECT '011001', printf('Z%04d', i), 'x', 'M'"
           u" FROM n;"_s);
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, false, u"0110"_s);
 
     const qint64 before = statements();
@@ -256,7 +265,7 @@ void TestSearchWindow::newScopeSearchesAgain()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, false, u"0110"_s);
     window.searchEdit()->setText(u"042"_s);
     QCOMPARE(shownIds(window), (IdList{5, 6}));
@@ -273,7 +282,7 @@ void TestSearchWindow::shorterTextClearsTheStatusLine()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.show();
     window.searchEdit()->setFocus();
@@ -292,7 +301,7 @@ void TestSearchWindow::hugeTextFindsNothing()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     SearchWindow window(&queries, true, QString());
     window.searchEdit()->setText(QString(25001, u'a')); // 50,004 bytes as a pattern
     QCOMPARE(window.statusLine()->text(), u"没有找到收费员"_s);
@@ -305,7 +314,7 @@ void TestSearchWindow::escCloses()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     QMdiArea area;
     auto *window = new SearchWindow(&queries, true, QString());
     QPointer<QMdiSubWindow> frame = area.addSubWindow(window);

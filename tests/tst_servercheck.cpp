@@ -3,6 +3,7 @@
 // that it ends when the server goes silent, and that its password leaves the
 // process list. Apart from the SQLite check's suite, which changes the
 // process's effective user: the two do not share a process.
+#include "ProgramRun.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
 #include "db/DatabaseCheck.h"
@@ -33,28 +34,6 @@ QStringList texts(const DatabaseCheck::Report &report, Level level)
             out << line.text.trimmed();
     }
     return out;
-}
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-};
-
-Run runProgram(const QStringList &arguments)
-{
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.remove(u"PARQUELL_CONNECTION"_s);
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(PARQUELL_PROGRAM), arguments);
-    Run run;
-    if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = program.exitCode();
-    run.out = QString::fromUtf8(program.readAllStandardOutput());
-    return run;
 }
 
 } // namespace
@@ -121,7 +100,8 @@ void TestServerCheck::checkOfASilentServerEnds()
     QVERIFY2(model.isListening(), qPrintable(model.problem()));
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    const Run run = runProgram({u"--check-database"_s, model.connectionString() + u";Command Timeout=1"_s});
+    const ProgramRun run = ProgramRun::of(QStringLiteral(PARQUELL_PROGRAM),
+                                          {u"--check-database"_s, model.connectionString() + u";Command Timeout=1"_s});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains(u"数据库在1秒内没有响应"_s), qPrintable(run.out));
 }

@@ -7,6 +7,7 @@
 #include "EngineDatabase.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorStore.h"
 #include "db/ConnectionString.h"
 #include "db/Database.h"
@@ -34,7 +35,7 @@ Collector collectorWithAccount(const QString &account)
     CollectorStore store(Database::shared());
     QList<Collector> rows;
     DbError error;
-    store.loadCollectors(u"010201"_s, true, &rows, &error);
+    CollectorQueries(store.database()).loadCollectors(u"010201"_s, true, &rows, &error);
     for (const Collector &row : std::as_const(rows)) {
         if (row.account == account)
             return row;
@@ -382,13 +383,15 @@ void TestServerConditions::serverComesBackAfterFailedReopens()
     QList<Collector> rows;
     for (int attempt = 0; attempt < 3; ++attempt) {
         error = DbError();
-        QCOMPARE(store.loadCollectors(u"010201"_s, true, &rows, &error), ReadOutcome::Failed);
+        QCOMPARE(CollectorQueries(store.database()).loadCollectors(u"010201"_s, true, &rows, &error),
+                 ReadOutcome::Failed);
         QVERIFY2(error.description != u"数据库连接未打开"_s, qPrintable(error.description));
     }
 
     QVERIFY(db.model()->restart());
     error = DbError();
-    QCOMPARE(store.loadCollectors(u"010201"_s, true, &rows, &error), ReadOutcome::Complete);
+    QCOMPARE(CollectorQueries(store.database()).loadCollectors(u"010201"_s, true, &rows, &error),
+             ReadOutcome::Complete);
     QCOMPARE(rows.size(), 2);
 }
 

@@ -10,6 +10,7 @@
 #include "TestChecks.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorStore.h"
 #include "db/ConnectionString.h"
 #include "db/Database.h"
@@ -48,7 +49,7 @@ Collector collectorWithAccount(CollectorStore &store, const QString &office, con
 {
     QList<Collector> rows;
     DbError error;
-    store.loadCollectors(office, true, &rows, &error);
+    CollectorQueries(store.database()).loadCollectors(office, true, &rows, &error);
     for (const Collector &row : std::as_const(rows)) {
         if (row.account == account)
             return row;
@@ -154,7 +155,8 @@ void TestSqlServer::textsArriveExactly()
         QCOMPARE(row.name, name);
 
     QList<CodeAndName> offices;
-    QVERIFY_STORE(store.loadOffices(u"0102"_s, &offices, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).loadOffices(u"0102"_s, &offices, &error) == ReadOutcome::Complete,
+                  error);
     QCOMPARE(offices.size(), 1);
     QCOMPARE(offices.at(0).code, u"010201"_s);
     QCOMPARE(offices.at(0).name.trimmed(), u"东区一处"_s);
@@ -360,7 +362,9 @@ void TestSqlServer::droppedConnectionIsOpenedAgain()
     // The next action works without a restart, on a new connection.
     error = {};
     QList<Collector> rows;
-    QVERIFY_STORE(store.loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).loadCollectors(u"010201"_s, true, &rows, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QCOMPARE(rows.size(), 2);
     QVERIFY_STORE(store.terminate(row, u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Written,
                   error);
@@ -399,12 +403,19 @@ void TestSqlServer::everyValueTravelsBound()
     DbError error;
     CollectorStore store(Database::shared());
     bool all = false;
-    QVERIFY_STORE(store.checkSpecialRight(hostile, u"0305"_s, &all, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).checkSpecialRight(hostile, u"0305"_s, &all, &error)
+                      == ReadOutcome::Complete,
+                  error);
     QList<CodeAndName> entries;
-    QVERIFY_STORE(store.loadDepartments(false, hostile, &entries, &error) == ReadOutcome::Complete, error);
-    QVERIFY_STORE(store.loadOffices(hostile, &entries, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).loadDepartments(false, hostile, &entries, &error)
+                      == ReadOutcome::Complete,
+                  error);
+    QVERIFY_STORE(CollectorQueries(store.database()).loadOffices(hostile, &entries, &error) == ReadOutcome::Complete,
+                  error);
     QList<Collector> rows;
-    QVERIFY_STORE(store.loadCollectors(hostile, true, &rows, &error) == ReadOutcome::Complete, error);
+    QVERIFY_STORE(CollectorQueries(store.database()).loadCollectors(hostile, true, &rows, &error)
+                      == ReadOutcome::Complete,
+                  error);
     const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
     QVERIFY_STORE(store.terminate(row, hostile, QDateTime::currentDateTime(), &error) == WriteOutcome::Written, error);
     QVERIFY_STORE(store.restore(row, &error) == WriteOutcome::Written, error);
@@ -483,7 +494,9 @@ void TestSqlServer::roundTripsPerAction()
     CollectorStore store(Database::shared());
     QList<Collector> rows;
     if (action == StoreAction::OfficeAgain)
-        QVERIFY_STORE(store.loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete, error);
+        QVERIFY_STORE(CollectorQueries(store.database()).loadCollectors(u"010201"_s, true, &rows, &error)
+                          == ReadOutcome::Complete,
+                      error);
     const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
 
     const qsizetype before = db.model()->requestCount();
@@ -491,12 +504,14 @@ void TestSqlServer::roundTripsPerAction()
     switch (action) {
     case StoreAction::SpecialRight: {
         bool all = false;
-        done = store.checkSpecialRight(u"0102"_s, u"0305"_s, &all, &error) == ReadOutcome::Complete;
+        done = CollectorQueries(store.database()).checkSpecialRight(u"0102"_s, u"0305"_s, &all, &error)
+               == ReadOutcome::Complete;
         break;
     }
     case StoreAction::Office:
     case StoreAction::OfficeAgain:
-        done = store.loadCollectors(u"010201"_s, true, &rows, &error) == ReadOutcome::Complete;
+        done = CollectorQueries(store.database()).loadCollectors(u"010201"_s, true, &rows, &error)
+               == ReadOutcome::Complete;
         break;
     case StoreAction::Terminate:
         done = store.terminate(row, u"王经理"_s, QDateTime::currentDateTime(), &error) == WriteOutcome::Written;

@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 #include "TestSettings.h"
 #include "WireModel.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorStore.h"
 #include "db/ConnectionString.h"
 #include "db/Database.h"
@@ -75,7 +76,7 @@ Collector collectorWithAccount(CollectorStore &store, const QString &office, con
 {
     QList<Collector> rows;
     DbError error;
-    store.loadCollectors(office, true, &rows, &error);
+    CollectorQueries(store.database()).loadCollectors(office, true, &rows, &error);
     for (const Collector &row : std::as_const(rows)) {
         if (row.account == account)
             return row;

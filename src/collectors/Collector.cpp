@@ -9,6 +9,15 @@ QString Collector::sexText() const
     return sex == u"M"_s ? u"男"_s : u"女"_s;
 }
 
+QString CollectorHit::statusText() const
+{
+    if (!collector.terminated)
+        return u"在岗"_s;
+    if (!collector.terminatedAt.isValid())
+        return u"已终止"_s;
+    return u"已终止 "_s + collector.terminatedAt.toString(u"yyyy-MM-dd"_s);
+}
+
 QVariant CollectorInput::sexValue() const
 {
     if (!sexChosen)

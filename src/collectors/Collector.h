@@ -29,6 +29,29 @@ struct Collector
     QString sexText() const;
 };
 
+// A collector found by a search or by the identity-number check, with the
+// department and office that hold it.
+struct CollectorHit
+{
+    Collector collector;
+    QString deptCode; // 设置管理处.对应部门代号
+    QString deptName; // 职能部门new.职能部门名称, empty when the department row is missing
+    // 设置管理处.Gyd_name; the identity-number check gives the office code
+    // instead where the office has no row or no name.
+    QString officeName;
+
+    // "在岗", or "已终止 yyyy-MM-dd".
+    QString statusText() const;
+};
+
+// A department or an office as the lists show it: the code is kept apart
+// from the caption, never parsed back out of it.
+struct CodeAndName
+{
+    QString code;
+    QString name;
+};
+
 // What the editor panel holds when it is saved.
 struct CollectorInput
 {

@@ -20,9 +20,9 @@
 #include "ui/Twips.h"
 #include "ui/UiFont.h"
 
+#include "collectors/CollectorQueries.h"
 #include "collectors/RosterExport.h"
 #include "collectors/RosterPrint.h"
-#include "collectors/RosterQueries.h"
 #include "collectors/RosterXlsx.h"
 #include "session/MessageBoxes.h"
 #include "session/ProgramSettings.h"
@@ -53,6 +53,7 @@ const QString noOfficeCaption = u"管理处"_s;
 CollectorForm::CollectorForm(QWidget *parent)
     : QWidget(parent)
     , m_store(Database::shared())
+    , m_queries(Database::shared())
 {
     initResources();
     setObjectName(u"frmParquell"_s);
@@ -202,9 +203,10 @@ void CollectorForm::load()
 
     DbError error;
     QList<CodeAndName> departments;
-    if (m_store.checkSpecialRight(session.DeptCode, session.PostCode, &m_allDepartments, &error)
+    if (m_queries.checkSpecialRight(session.DeptCode, session.PostCode, &m_allDepartments, &error)
             != ReadOutcome::Complete
-        || m_store.loadDepartments(m_allDepartments, session.DeptCode, &departments, &error) != ReadOutcome::Complete) {
+        || m_queries.loadDepartments(m_allDepartments, session.DeptCode, &departments, &error)
+               != ReadOutcome::Complete) {
         m_departments->clear();
         FormReport::reportError(error);
         return;
@@ -312,7 +314,7 @@ void CollectorForm::departmentChosen(int index)
     const QString departmentCode = m_departments->itemData(index).toString();
     DbError error;
     QList<CodeAndName> offices;
-    const ReadOutcome outcome = m_store.loadOffices(departmentCode, &offices, &error);
+    const ReadOutcome outcome = m_queries.loadOffices(departmentCode, &offices, &error);
     // A read that did not complete keeps the form as it was: the department
     // listed before, its offices, the grid and any open panel.
     if (outcome != ReadOutcome::Complete) {
@@ -391,7 +393,7 @@ void CollectorForm::listOffice(const CodeAndName &office)
 
     DbError error;
     QList<Collector> rows;
-    const ReadOutcome outcome = m_store.loadCollectors(office.code, false, &rows, &error);
+    const ReadOutcome outcome = m_queries.loadCollectors(office.code, false, &rows, &error);
     if (outcome != ReadOutcome::Complete) {
         fillGrid(std::move(rows));
         FormReport::reportError(error);
@@ -430,7 +432,7 @@ void CollectorForm::reloadCollectors()
     }
     DbError error;
     QList<Collector> rows;
-    const ReadOutcome outcome = m_store.loadCollectors(*office, true, &rows, &error);
+    const ReadOutcome outcome = m_queries.loadCollectors(*office, true, &rows, &error);
     // A query that failed leaves the grid as it was; a read that failed
     // keeps the rows read before it.
     if (outcome != ReadOutcome::Failed)
@@ -646,8 +648,8 @@ bool CollectorForm::confirmDuplicateIdNumber(const CollectorInput &input)
     // was entered.
     if (!m_state.isAdding() && number == trimBlanks(m_editing.idNumber))
         return true;
-    RosterQueries queries(Database::shared());
-    std::optional<IdNumberHolder> holder;
+    CollectorQueries queries(Database::shared());
+    std::optional<CollectorHit> holder;
     DbError error;
     const std::optional<qint64> self = m_state.isAdding() ? std::nullopt : std::optional<qint64>(m_editing.id);
     if (queries.findActiveWithIdNumber(number, self, &holder, &error) != ReadOutcome::Complete) {
@@ -717,9 +719,7 @@ void CollectorForm::exportClicked()
 // returns the problem, null when the file was written.
 QString CollectorForm::exportOffice(const CodeAndName &office, const QString &path)
 {
-    QList<RosterLine> lines;
-    for (const Collector &c : m_model->collectors())
-        lines << RosterLine::from(c, c.terminatedAt, c.terminatedBy);
+    const QList<Collector> &lines = m_model->collectors();
     QString problem;
     const bool csv = path.endsWith(u".csv"_s, Qt::CaseInsensitive);
     const bool written = csv ? RosterExport::write(path, lines, m_exportPassword->isChecked(), &problem)
@@ -762,8 +762,7 @@ void CollectorForm::printClicked()
     RosterPrint::Roster roster;
     roster.officeName = office->name.isEmpty() ? office->code : office->name;
     roster.date = QDate::currentDate();
-    for (const Collector &c : m_model->collectors())
-        roster.rows << RosterLine::from(c, c.terminatedAt, c.terminatedBy);
+    roster.rows = m_model->collectors();
     const QString pdf = RosterPrint::showPreview(roster, this);
     if (!pdf.isEmpty())
         FormReport::inform(FormMessages::printedToPdf(pdf));

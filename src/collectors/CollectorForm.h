@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorStore.h"
 #include "collectors/FormState.h"
 
@@ -107,6 +108,7 @@ private:
     std::optional<QString> selectedOfficeCode() const;
 
     CollectorStore m_store;
+    CollectorQueries m_queries;
     FormState m_state;
     bool m_allDepartments = false;
     Collector m_editing; // the row as the editor found it

@@ -1,6 +1,6 @@
 #include "collectors/CollectorGridModel.h"
 
-#include "collectors/RosterQueries.h"
+#include "collectors/CollectorQueries.h"
 
 #include <QBrush>
 #include <QCollator>

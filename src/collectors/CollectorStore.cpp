@@ -53,114 +53,6 @@ CollectorStore::CollectorStore(Database &database)
 {
 }
 
-ReadOutcome CollectorStore::checkSpecialRight(const QString &deptCode, const QString &postCode, bool *allDepartments,
-                                              DbError *error)
-{
-    bool found = false;
-    const ReadOutcome outcome = m_db.read(
-        u"SELECT ID, 类型, 部门代号, 岗位代号"
-        u" From 专项审核权限表"
-        u" Where 类型='Parquell'"
-        u" AND 部门代号=?"
-        u" AND 岗位代号=?"_s,
-        {deptCode, postCode},
-        [&](const SqlRow &) {
-            found = true;
-            return false;
-        },
-        error);
-    if (outcome == ReadOutcome::Complete)
-        *allDepartments = found;
-    return outcome;
-}
-
-ReadOutcome CollectorStore::loadDepartments(bool allDepartments, const QString &deptCode,
-                                            QList<CodeAndName> *departments, DbError *error)
-{
-    QString sql = u"Select 职能部门new.职能部门编号,职能部门new.职能部门名称,上级部门new.上级部门编号"
-                  u" From 职能部门new "
-                  u" Left join 上级部门new on 职能部门new.职能部门编号=上级部门new.职能部门编号"
-                  u" where 职能部门new.终止日期 Is Null And 上级部门new.终止日期 Is Null"_s;
-    QVariantList values;
-    if (!allDepartments) {
-        sql += u" and 职能部门new.职能部门编号=?"_s;
-        values << deptCode;
-    }
-    sql += u" order by "_s + m_db.dialect().len(u"职能部门new.职能部门编号"_s) + u",职能部门new.职能部门编号"_s;
-
-    departments->clear();
-    return m_db.read(
-        sql, values,
-        [&](const SqlRow &row) {
-            departments->append({row.text(0), row.text(1)});
-            return true;
-        },
-        error);
-}
-
-ReadOutcome CollectorStore::loadOffices(const QString &deptCode, QList<CodeAndName> *offices, DbError *error)
-{
-    const QString sql = u"Select * From 设置管理处 Where 对应部门代号 = ? Order By "_s + m_db.dialect().len(u"GYD_DH"_s)
-                        + u",GYD_DH"_s;
-    offices->clear();
-    int code = -1;
-    int name = -1;
-    return m_db.read(
-        sql, {deptCode},
-        [&](const SqlRow &row) {
-            if (code < 0) {
-                code = row.indexOf(u"GYD_DH"_s);
-                name = row.indexOf(u"Gyd_name"_s);
-            }
-            offices->append({row.text(code), row.text(name)});
-            return true;
-        },
-        error);
-}
-
-ReadOutcome CollectorStore::loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows,
-                                           DbError *error)
-{
-    QString sql = u"Select * From 临停收费员 Where 管理处 = ?"_s;
-    if (orderById)
-        sql += u" Order by ID"_s;
-
-    struct Columns
-    {
-        int id, office, account, name, idNumber, sex, password, terminatedAt, terminatedBy;
-    };
-    std::optional<Columns> at;
-    rows->clear();
-    return m_db.read(
-        sql, {officeCode},
-        [&](const SqlRow &row) {
-            if (!at) {
-                at = Columns{row.indexOf(u"ID"_s),       row.indexOf(u"管理处"_s),   row.indexOf(u"登录账号"_s),
-                             row.indexOf(u"姓名"_s),     row.indexOf(u"身份证"_s),   row.indexOf(u"性别"_s),
-                             row.indexOf(u"登录口令"_s), row.indexOf(u"终止日期"_s), row.indexOf(u"终止人"_s)};
-            }
-            Collector c;
-            c.id = row.value(at->id).toLongLong();
-            c.office = row.text(at->office);
-            c.account = row.text(at->account);
-            c.accountIsNull = row.isNull(at->account);
-            c.name = row.text(at->name);
-            c.nameIsNull = row.isNull(at->name);
-            c.idNumber = row.text(at->idNumber);
-            c.idNumberIsNull = row.isNull(at->idNumber);
-            c.sex = row.text(at->sex);
-            c.sexIsNull = row.isNull(at->sex);
-            c.password = row.text(at->password);
-            c.passwordIsNull = row.isNull(at->password);
-            c.terminated = !row.isNull(at->terminatedAt);
-            c.terminatedAt = momentFromDatabase(row.value(at->terminatedAt));
-            c.terminatedBy = row.text(at->terminatedBy);
-            rows->append(c);
-            return true;
-        },
-        error);
-}
-
 WriteOutcome CollectorStore::settle(qint64 affected, const DbError &failure, const ReadBack &check, DbError *error)
 {
     m_lostAnswer = false;
@@ -501,13 +393,9 @@ qint64 CollectorStore::insertBatch(const QString &officeCode, const QList<NewCol
 ReadOutcome CollectorStore::readBackBatch(const QString &officeCode, const QList<NewCollector> &rows,
                                           const QStringList &accounts, QList<bool> *present, DbError *error)
 {
-    QString sql = u"Select 登录账号, 姓名 From 临停收费员 Where 管理处 = ? And 登录账号 In ("_s;
     QVariantList values{officeCode};
-    for (qsizetype i = 0; i < accounts.size(); ++i) {
-        sql += i == 0 ? u"?"_s : u", ?"_s;
-        values << accounts.at(i);
-    }
-    sql += u')';
+    const QString sql = u"Select 登录账号, 姓名 From 临停收费员 Where 管理处 = ? And "_s
+                        + SqlDialect::in(u"登录账号"_s, accounts, &values);
     *present = QList<bool>(rows.size(), false);
     return m_db.read(
         sql, values,

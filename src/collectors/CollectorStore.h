@@ -42,37 +42,15 @@ struct BatchAddResult
     int addedCount() const { return int(rows.count(Row::Added)); }
 };
 
-// A department or an office as the lists show it: the code is kept apart
-// from the caption, never parsed back out of it.
-struct CodeAndName
-{
-    QString code;
-    QString name;
-};
-
-// The statements of the collector form, with every value bound. No widget
-// is involved: the form passes plain values in and shows what comes back.
-// Reads return Complete, Partial (the rows read before a failure are kept)
-// or Failed (nothing ran).
+// Every write to 临停收费员, each value bound, with the reads a write needs to
+// settle what it came to. The reads that only list or find rows are
+// CollectorQueries'. No widget is involved: the form passes plain values in
+// and shows what comes back.
 class CollectorStore
 {
 public:
     explicit CollectorStore(Database &database);
-
-    // `allDepartments` becomes true when the department and post hold the
-    // 'Parquell' special right.
-    ReadOutcome checkSpecialRight(const QString &deptCode, const QString &postCode, bool *allDepartments,
-                                  DbError *error);
-
-    // Departments by code length, then code. Without the special right only
-    // the given department is looked for.
-    ReadOutcome loadDepartments(bool allDepartments, const QString &deptCode, QList<CodeAndName> *departments,
-                                DbError *error);
-
-    ReadOutcome loadOffices(const QString &deptCode, QList<CodeAndName> *offices, DbError *error);
-
-    // Collectors of an office, in the database's order or by ID.
-    ReadOutcome loadCollectors(const QString &officeCode, bool orderById, QList<Collector> *rows, DbError *error);
+    Database &database() const { return m_db; }
 
     // Every write below matches the row by ID and account together (NULL
     // equal to NULL), so an ID that was given again to someone else is never

@@ -306,7 +306,7 @@ void ImportDialog::showOutcome()
 
 void ImportDialog::exportClicked()
 {
-    const QList<RosterLine> lines = m_roster.addedLines();
+    const QList<Collector> lines = m_roster.addedLines();
     if (lines.isEmpty())
         return;
     const QString officeName = m_office.name.isEmpty() ? m_office.code : m_office.name;

@@ -75,14 +75,14 @@ void ImportRoster::lookUpHolders(const QStringList &numbers)
 {
     QStringList wanted;
     for (const QString &number : numbers) {
-        const QString key = RosterQueries::idNumberKey(number);
+        const QString key = CollectorQueries::idNumberKey(number);
         // Only numbers that pass the editor's check can be registered ones.
         if (key.size() == 18 && !m_lookedUp.contains(key) && !wanted.contains(key))
             wanted << key;
     }
     if (wanted.isEmpty())
         return;
-    RosterQueries queries(m_db);
+    CollectorQueries queries(m_db);
     DbError error;
     if (queries.findActiveWithIdNumbers(wanted, &m_holders, &error) == ReadOutcome::Complete) {
         for (const QString &key : std::as_const(wanted))
@@ -134,7 +134,7 @@ void ImportRoster::checkAll()
     // A number's first checked row keeps it; later ones are duplicates.
     QHash<QString, int> firstWithNumber;
     for (int i = 0; i < size(); ++i) {
-        const QString key = RosterQueries::idNumberKey(m_rows.at(i).idNumber);
+        const QString key = CollectorQueries::idNumberKey(m_rows.at(i).idNumber);
         if (m_rows.at(i).checked && !key.isEmpty() && !firstWithNumber.contains(key))
             firstWithNumber.insert(key, i);
     }
@@ -175,13 +175,13 @@ ImportVerdict ImportRoster::check(int i, const QHash<QString, int> &firstWithNum
         if (!TextLimits::fits(m_db, stored.column, limit, stored.text))
             return refuse(ImportMessages::tooLong(stored.caption, limit.length, limit.unicode));
     }
-    const QString key = RosterQueries::idNumberKey(row.idNumber);
+    const QString key = CollectorQueries::idNumberKey(row.idNumber);
     if (!key.isEmpty() && firstWithNumber.value(key, i) != i)
         return refuse(ImportMessages::duplicateInList(firstWithNumber.value(key) + 1));
 
     QStringList warnings;
     if (const auto holder = m_holders.constFind(key); !key.isEmpty() && holder != m_holders.cend())
-        warnings << ImportMessages::registered(holder->officeName, holder->name);
+        warnings << ImportMessages::registered(holder->officeName, holder->collector.name);
     const QString numberSex = sexOfIdNumber(row.idNumber);
     if (!numberSex.isEmpty() && !sex->isEmpty() && *sex != numberSex) {
         verdict.proposedSex = sexText(numberSex);
@@ -233,19 +233,23 @@ BatchAddResult ImportRoster::importChecked(CollectorStore &store)
     return result;
 }
 
-QList<RosterLine> ImportRoster::addedLines() const
+QList<Collector> ImportRoster::addedLines() const
 {
-    QList<RosterLine> lines;
+    QList<Collector> lines;
     for (int i = 0; i < size(); ++i) {
         if (m_status.at(i) != Status::Added)
             continue;
         const ImportRow &row = m_rows.at(i);
-        RosterLine line;
+        Collector line;
+        line.office = m_officeCode;
         line.account = m_accounts.at(i);
         line.name = row.name;
         line.idNumber = trimBlanks(row.idNumber);
-        line.sexText = sexText(storedSex(row.sex).value_or(QString()));
+        line.idNumberIsNull = line.idNumber.isEmpty();
+        line.sex = storedSex(row.sex).value_or(QString());
+        line.sexIsNull = line.sex.isEmpty();
         line.password = trimBlanks(row.password);
+        line.passwordIsNull = line.password.isEmpty();
         lines << line;
     }
     return lines;

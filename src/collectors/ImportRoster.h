@@ -1,8 +1,8 @@
 #pragma once
 
+#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorStore.h"
 #include "collectors/ImportColumns.h"
-#include "collectors/RosterQueries.h"
 #include "db/TextLimits.h"
 
 #include <QHash>
@@ -56,7 +56,7 @@ public:
     Status status(int i) const { return m_status.at(i); }
     QString account(int i) const { return m_accounts.at(i); }
     // The added rows with their accounts, in list order, for the export.
-    QList<RosterLine> addedLines() const;
+    QList<Collector> addedLines() const;
 
     // "M", "F" or empty for a sex as written (男, 女, M, F, blank); none
     // for anything else.
@@ -75,8 +75,8 @@ private:
     QStringList m_accounts;
     QHash<QString, TextLimit> m_limits; // by column
     bool m_limitsRead = false;
-    QHash<QString, IdNumberHolder> m_holders; // by number key
-    QSet<QString> m_lookedUp;                 // number keys read from the database
+    QHash<QString, CollectorHit> m_holders; // by number key
+    QSet<QString> m_lookedUp;               // number keys read from the database
     DbError m_lookupError;
     bool m_imported = false;
 };

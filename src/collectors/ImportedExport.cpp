@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-bool exportImportedAccounts(const QString &path, const QString &officeName, const QList<RosterLine> &lines,
+bool exportImportedAccounts(const QString &path, const QString &officeName, const QList<Collector> &lines,
                             QString *error)
 {
     if (path.endsWith(u".csv"_s, Qt::CaseInsensitive))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collectors/CollectorStore.h"
+#include "collectors/Collector.h"
 
 #include <QListWidget>
 

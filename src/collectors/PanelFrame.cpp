@@ -1,5 +1,6 @@
 #include "collectors/PanelFrame.h"
 
+#include "ui/Resources.h"
 #include "ui/Twips.h"
 
 #include <QButtonGroup>
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 PanelFrame::PanelFrame(const QString &objectName, const QString &background, const QString &closeName, QWidget *parent)
     : QFrame(parent)
-    , m_background(background)
+    , m_background(embeddedPicture(background))
 {
     setObjectName(objectName);
     // Laid out in twips like the form: the background's pixels are its size
@@ -30,7 +31,7 @@ PanelFrame::PanelFrame(const QString &objectName, const QString &background, con
     m_close->setObjectName(closeName);
     m_close->setAccessibleName(u"关闭"_s);
     m_close->setToolTip(u"关闭"_s);
-    m_close->setPixmap(QPixmap(u":/images/close.png"_s));
+    m_close->setPixmap(embeddedPicture(u":/images/close.png"_s));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setGeometry(twipsRect(m_sizeTwips.width() - 390, 105, 240, 240));
     m_close->setScaledContents(true);
@@ -50,9 +51,9 @@ bool PanelFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_close) {
         if (event->type() == QEvent::Enter)
-            m_close->setPixmap(QPixmap(u":/images/close_hover.png"_s));
+            m_close->setPixmap(embeddedPicture(u":/images/close_hover.png"_s));
         else if (event->type() == QEvent::Leave)
-            m_close->setPixmap(QPixmap(u":/images/close.png"_s));
+            m_close->setPixmap(embeddedPicture(u":/images/close.png"_s));
         else if (event->type() == QEvent::MouseButtonRelease
                  && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             emit closeRequested();

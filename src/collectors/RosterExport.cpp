@@ -74,7 +74,7 @@ QString RosterExport::field(const QString &text)
     return out;
 }
 
-QByteArray RosterExport::csv(const QList<RosterLine> &rows, bool includePassword)
+QByteArray RosterExport::csv(const QList<Collector> &rows, bool includePassword)
 {
     QString text;
     text.reserve((rows.size() + 1) * 64);
@@ -91,23 +91,23 @@ QByteArray RosterExport::csv(const QList<RosterLine> &rows, bool includePassword
     const QString active = u"在岗"_s;
     const QString stopped = u"已终止"_s;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const RosterLine &row = rows.at(i);
+        const Collector &row = rows.at(i);
         const QString number = QString::number(i + 1);
         const QString status = row.terminated ? stopped : active;
         const QString when
             = row.terminatedAt.isValid() ? row.terminatedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString();
         if (includePassword)
-            appendRow(&text, {number, row.account, row.name, row.idNumber, row.sexText, row.password, status, when,
+            appendRow(&text, {number, row.account, row.name, row.idNumber, row.sexText(), row.password, status, when,
                               row.terminatedBy});
         else
             appendRow(&text,
-                      {number, row.account, row.name, row.idNumber, row.sexText, status, when, row.terminatedBy});
+                      {number, row.account, row.name, row.idNumber, row.sexText(), status, when, row.terminatedBy});
     }
     // The byte-order mark tells spreadsheet programs the file is UTF-8.
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-bool RosterExport::write(const QString &path, const QList<RosterLine> &rows, bool includePassword, QString *error)
+bool RosterExport::write(const QString &path, const QList<Collector> &rows, bool includePassword, QString *error)
 {
     return writeFile(path, csv(rows, includePassword), error);
 }

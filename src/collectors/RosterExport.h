@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collectors/RosterQueries.h"
+#include "collectors/Collector.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,11 +22,11 @@ QString field(const QString &text);
 
 // The whole file: byte-order mark, header row, one row per collector in the
 // given order, 序 counting from 1.
-QByteArray csv(const QList<RosterLine> &rows, bool includePassword = false);
+QByteArray csv(const QList<Collector> &rows, bool includePassword = false);
 
 // Writes the file in one piece: on failure nothing is left at `path` (an
 // existing file stays as it was) and `error` gets the reason.
-bool write(const QString &path, const QList<RosterLine> &rows, bool includePassword, QString *error);
+bool write(const QString &path, const QList<Collector> &rows, bool includePassword, QString *error);
 
 // Writes `bytes` to `path` in one piece, as `write` does. On failure `error`
 // says why in words a clerk can act on: the disk is full, there is no

@@ -50,13 +50,13 @@ const PrintColumn printColumns[] = {{u"序"_s, 6},   {u"账号"_s, 8}, {u"姓名
                                     {u"性别"_s, 6}, {u"状态"_s, 8}, {u"终止日期"_s, 18}, {u"终止人"_s, 17}};
 constexpr int printColumnCount = int(std::size(printColumns));
 
-QStringList rowTexts(const RosterLine &row, qsizetype index)
+QStringList rowTexts(const Collector &row, qsizetype index)
 {
     return {QString::number(index + 1),
             row.account,
             row.name,
             row.idNumber,
-            row.sexText,
+            row.sexText(),
             row.terminated ? u"已终止"_s : u"在岗"_s,
             row.terminatedAt.isValid() ? row.terminatedAt.toString(u"yyyy-MM-dd HH:mm"_s) : QString(),
             row.terminatedBy};

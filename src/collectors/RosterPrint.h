@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collectors/RosterQueries.h"
+#include "collectors/Collector.h"
 
 #include <QDate>
 #include <QList>
@@ -20,7 +20,7 @@ struct Roster
 {
     QString officeName;
     QDate date;
-    QList<RosterLine> rows;
+    QList<Collector> rows;
 };
 
 // Lays the roster out on the device's pages and paints it, each page its

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <xlsxwriter.h>
+#include "collectors/platform/XlsxWriterCalls.h"
 
 #include <algorithm>
 #include <vector>
@@ -59,7 +59,7 @@ QStringList RosterXlsx::headings(bool withPassword)
     return out;
 }
 
-bool RosterXlsx::write(const QString &path, const QString &officeName, const QList<RosterLine> &rows, bool withPassword,
+bool RosterXlsx::write(const QString &path, const QString &officeName, const QList<Collector> &rows, bool withPassword,
                        QString *error)
 {
     // The library writes to a file of its own and keeps its temporary files
@@ -68,6 +68,13 @@ bool RosterXlsx::write(const QString &path, const QString &officeName, const QLi
     if (!work.isValid()) {
         if (error)
             *error = u"无法创建临时文件：%1"_s.arg(work.errorString());
+        return false;
+    }
+    QString missing;
+    const XlsxWriterCalls *lxw = xlsxWriterCalls(&missing);
+    if (!lxw) {
+        if (error)
+            *error = u"无法生成 Excel 文件：%1"_s.arg(missing);
         return false;
     }
     const QByteArray built = QFile::encodeName(work.filePath(u"roster.xlsx"_s));
@@ -84,49 +91,49 @@ bool RosterXlsx::write(const QString &path, const QString &officeName, const QLi
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE; // row by row, however long the roster
     options.tmpdir = tmpdir.data();
-    lxw_workbook *book = workbook_new_opt(built.constData(), &options);
+    lxw_workbook *book = lxw->workbookNewOpt(built.constData(), &options);
     if (!book) {
         if (error)
             *error = u"无法创建 Excel 文件"_s;
         return false;
     }
-    lxw_worksheet *sheet = workbook_add_worksheet(book, QByteArray("收费员名单").constData());
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format *text = workbook_add_format(book);
-    format_set_num_format(text, "@");
-    lxw_format *moment = workbook_add_format(book);
-    format_set_num_format(moment, "yyyy-mm-dd hh:mm");
+    lxw_worksheet *sheet = lxw->workbookAddWorksheet(book, QByteArray("收费员名单").constData());
+    lxw_format *bold = lxw->workbookAddFormat(book);
+    lxw->formatSetBold(bold);
+    lxw_format *text = lxw->workbookAddFormat(book);
+    lxw->formatSetNumFormat(text, "@");
+    lxw_format *moment = lxw->workbookAddFormat(book);
+    lxw->formatSetNumFormat(moment, "yyyy-mm-dd hh:mm");
 
     // Widths first: the library writes each row as it comes.
     const QString active = u"在岗"_s;
     const QString stopped = u"已终止"_s;
-    const auto cellsOf = [&](const RosterLine &row) {
-        QStringList cells{officeName, row.account, row.name, row.idNumber, row.sexText};
+    const auto cellsOf = [&](const Collector &row) {
+        QStringList cells{officeName, row.account, row.name, row.idNumber, row.sexText()};
         if (withPassword)
             cells << row.password;
         cells << (row.terminated ? stopped : active) << QString() << row.terminatedBy;
         return cells;
     };
-    for (const RosterLine &row : rows) {
+    for (const Collector &row : rows) {
         const QStringList cells = cellsOf(row);
         for (int column = 0; column < int(cells.size()); ++column)
             widths[column] = std::max(widths[column], std::min(displayWidth(cells.at(column)), 60));
     }
     for (int column = 0; column < int(widths.size()); ++column) {
         const bool isText = column == 1 || column == 3 || column == passwordColumn;
-        worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), widths[column] + 2.0,
-                             column == dateColumn ? moment
-                             : isText             ? text
-                                                  : nullptr);
+        lxw->worksheetSetColumn(sheet, lxw_col_t(column), lxw_col_t(column), widths[column] + 2.0,
+                                column == dateColumn ? moment
+                                : isText             ? text
+                                                     : nullptr);
     }
-    worksheet_freeze_panes(sheet, 1, 0);
+    lxw->worksheetFreezePanes(sheet, 1, 0);
 
     lxw_error failure = LXW_NO_ERROR;
     for (int column = 0; column < int(header.size()) && failure == LXW_NO_ERROR; ++column)
-        failure = worksheet_write_string(sheet, 0, lxw_col_t(column), cellText(header.at(column)).constData(), bold);
+        failure = lxw->worksheetWriteString(sheet, 0, lxw_col_t(column), cellText(header.at(column)).constData(), bold);
     for (qsizetype i = 0; i < rows.size() && failure == LXW_NO_ERROR; ++i) {
-        const RosterLine &row = rows.at(i);
+        const Collector &row = rows.at(i);
         const QStringList cells = cellsOf(row);
         const lxw_row_t at = lxw_row_t(i + 1);
         for (int column = 0; column < int(cells.size()) && failure == LXW_NO_ERROR; ++column) {
@@ -136,23 +143,23 @@ bool RosterXlsx::write(const QString &path, const QString &officeName, const QLi
                 const QDate d = row.terminatedAt.date();
                 const QTime t = row.terminatedAt.time();
                 lxw_datetime when = {d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
-                failure = worksheet_write_datetime(sheet, at, lxw_col_t(column), &when, moment);
+                failure = lxw->worksheetWriteDatetime(sheet, at, lxw_col_t(column), &when, moment);
                 continue;
             }
             const QString &value = cells.at(column);
             if (value.isEmpty())
                 continue;
             const bool isText = column == 1 || column == 3 || column == passwordColumn;
-            failure = worksheet_write_string(sheet, at, lxw_col_t(column), cellText(value).constData(),
-                                             isText ? text : nullptr);
+            failure = lxw->worksheetWriteString(sheet, at, lxw_col_t(column), cellText(value).constData(),
+                                                isText ? text : nullptr);
         }
     }
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = lxw->workbookClose(book);
     if (failure == LXW_NO_ERROR)
         failure = closed;
     if (failure != LXW_NO_ERROR) {
         if (error)
-            *error = u"无法生成 Excel 文件：%1"_s.arg(QString::fromUtf8(lxw_strerror(failure)));
+            *error = u"无法生成 Excel 文件：%1"_s.arg(QString::fromUtf8(lxw->strerror(failure)));
         return false;
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collectors/RosterQueries.h"
+#include "collectors/Collector.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +18,7 @@ QStringList headings(bool withPassword);
 // Writes the workbook in one piece (nothing is left at `path` on failure, an
 // existing file stays as it was); `error` gets the reason. `officeName` fills
 // the 管理处 column of every row.
-bool write(const QString &path, const QString &officeName, const QList<RosterLine> &rows, bool withPassword,
+bool write(const QString &path, const QString &officeName, const QList<Collector> &rows, bool withPassword,
            QString *error);
 
 } // namespace RosterXlsx

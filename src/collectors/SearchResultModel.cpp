@@ -22,21 +22,21 @@ int SearchResultModel::columnCount(const QModelIndex &parent) const
 
 QString SearchResultModel::cellText(int row, int column) const
 {
-    const RosterHit &hit = m_hits.at(row);
+    const CollectorHit &hit = m_hits.at(row);
     switch (column) {
     case Department:
         // A department or office without a name is known by its code.
         return hit.deptName.isEmpty() ? hit.deptCode : hit.deptName;
     case Office:
-        return hit.officeName.isEmpty() ? hit.officeCode : hit.officeName;
+        return hit.officeName.isEmpty() ? hit.collector.office : hit.officeName;
     case Account:
-        return hit.account;
+        return hit.collector.account;
     case Name:
-        return hit.name;
+        return hit.collector.name;
     case IdNumber:
-        return hit.idNumber;
+        return hit.collector.idNumber;
     case Sex:
-        return hit.sexText();
+        return hit.collector.sexText();
     case Status:
         return hit.statusText();
     default:
@@ -54,7 +54,7 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return cellText(index.row(), index.column());
     case Qt::ForegroundRole:
-        if (m_hits.at(index.row()).terminated)
+        if (m_hits.at(index.row()).collector.terminated)
             return QBrush(QColor(128, 128, 128));
         return {};
     default:
@@ -70,7 +70,7 @@ QVariant SearchResultModel::headerData(int section, Qt::Orientation orientation,
     return headings.value(section);
 }
 
-void SearchResultModel::setHits(QList<RosterHit> hits)
+void SearchResultModel::setHits(QList<CollectorHit> hits)
 {
     beginResetModel();
     m_hits = std::move(hits);

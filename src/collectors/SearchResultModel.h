@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collectors/RosterQueries.h"
+#include "collectors/Collector.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -20,11 +20,11 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    void setHits(QList<RosterHit> hits);
-    const RosterHit &hit(int row) const { return m_hits.at(row); }
-    const QList<RosterHit> &hits() const { return m_hits; }
+    void setHits(QList<CollectorHit> hits);
+    const CollectorHit &hit(int row) const { return m_hits.at(row); }
+    const QList<CollectorHit> &hits() const { return m_hits; }
     QString cellText(int row, int column) const;
 
 private:
-    QList<RosterHit> m_hits;
+    QList<CollectorHit> m_hits;
 };

@@ -1,6 +1,6 @@
 #include "collectors/SearchWindow.h"
 
-#include "collectors/RosterQueries.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/SearchMessages.h"
 #include "collectors/SearchResultModel.h"
 #include "session/MessageText.h"
@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-SearchWindow::SearchWindow(RosterQueries *queries, bool allDepartments, const QString &deptCode, QWidget *parent)
+SearchWindow::SearchWindow(CollectorQueries *queries, bool allDepartments, const QString &deptCode, QWidget *parent)
     : QWidget(parent)
     , m_queries(queries)
     , m_allDepartments(allDepartments)
@@ -43,6 +43,7 @@ SearchWindow::SearchWindow(RosterQueries *queries, bool allDepartments, const QS
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->installEventFilter(this);
+    m_edit->installEventFilter(this);
 
     m_status->setObjectName(u"查找说明"_s);
 
@@ -108,11 +109,11 @@ void SearchWindow::search()
         return;
     }
 
-    QList<RosterHit> hits;
+    QList<CollectorHit> hits;
     bool more = false;
     DbError error;
     const ReadOutcome outcome
-        = m_queries->search(wanted, m_allDepartments, m_deptCode, RosterQueries::shownResults, &hits, &more, &error);
+        = m_queries->search(wanted, m_allDepartments, m_deptCode, CollectorQueries::shownResults, &hits, &more, &error);
     m_model->setHits(std::move(hits));
     if (m_model->rowCount() > 0)
         m_view->selectRow(0);
@@ -124,7 +125,7 @@ void SearchWindow::search()
     }
     m_lastSearched = wanted;
     if (more)
-        m_status->setText(SearchMessages::onlyFirst(RosterQueries::shownResults));
+        m_status->setText(SearchMessages::onlyFirst(CollectorQueries::shownResults));
     else if (m_model->rowCount() == 0)
         m_status->setText(SearchMessages::nothingFound);
     else
@@ -134,6 +135,17 @@ void SearchWindow::search()
 
 bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Down from the box goes to the results, on the row already chosen, so
+    // that the keys alone reach a collector: type, Down, Enter.
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && m_model->rowCount() > 0) {
+            if (!m_view->currentIndex().isValid())
+                m_view->selectRow(0);
+            m_view->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_view->currentIndex().isValid()) {
@@ -148,6 +160,6 @@ void SearchWindow::choose(int row)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    const RosterHit &hit = m_model->hit(row);
-    emit collectorChosen(hit.deptCode, hit.officeCode, hit.id);
+    const CollectorHit &hit = m_model->hit(row);
+    emit collectorChosen(hit.deptCode, hit.collector.office, hit.collector.id);
 }

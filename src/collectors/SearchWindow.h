@@ -6,7 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QTableView;
-class RosterQueries;
+class CollectorQueries;
 class SearchResultModel;
 
 // 查找收费员: finds collectors by account, name or identity number over the
@@ -18,7 +18,7 @@ class SearchWindow : public QWidget
 public:
     // `allDepartments`: the user holds the special right and may see every
     // department; otherwise only `deptCode`'s offices are searched.
-    SearchWindow(RosterQueries *queries, bool allDepartments, const QString &deptCode, QWidget *parent = nullptr);
+    SearchWindow(CollectorQueries *queries, bool allDepartments, const QString &deptCode, QWidget *parent = nullptr);
 
     // A different user or post: the next search runs afresh.
     void setScope(bool allDepartments, const QString &deptCode);
@@ -47,7 +47,7 @@ private:
     void textChanged(const QString &text);
     void choose(int row);
 
-    RosterQueries *m_queries;
+    CollectorQueries *m_queries;
     bool m_allDepartments;
     QString m_deptCode;
     QString m_lastSearched; // trimmed; null when nothing is shown

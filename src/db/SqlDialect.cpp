@@ -71,16 +71,23 @@ QString SqlDialect::accountIs(const QString &column, const QString &account, QVa
     return u"("_s + column + u" >= ? And "_s + column + u" < ? And RTRIM("_s + column + u") = ?)"_s;
 }
 
+QString SqlDialect::in(const QString &expression, const QStringList &texts, QVariantList *values)
+{
+    if (texts.isEmpty())
+        return u"1 = 0"_s;
+    QString condition = expression + u" In (?"_s;
+    *values << texts.first();
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        condition += u",?"_s;
+        *values << texts.at(i);
+    }
+    return condition + u')';
+}
+
 QString SqlDialect::accountIn(const QString &column, const QStringList &accounts, QVariantList *values) const
 {
-    if (m_engine == Engine::SqlServer) {
-        QString condition;
-        for (const QString &account : accounts) {
-            condition += condition.isEmpty() ? column + u" In (?"_s : u",?"_s;
-            *values << account;
-        }
-        return condition.isEmpty() ? u"1 = 0"_s : condition + u')';
-    }
+    if (m_engine == Engine::SqlServer)
+        return in(column, accounts, values);
     QString condition;
     for (const QString &account : accounts)
         condition += (condition.isEmpty() ? QString() : u" Or "_s) + accountIs(column, account, values);

@@ -46,6 +46,8 @@ public:
     // "column is this account": trailing blanks do not count, as SQL Server
     // compares texts; on SQLite the column's index serves the comparison.
     QString accountIs(const QString &column, const QString &account, QVariantList *values) const;
+    // "expression In (?, ?, …)" with the values appended; "1 = 0" for none.
+    static QString in(const QString &expression, const QStringList &texts, QVariantList *values);
     // "column is one of these accounts".
     QString accountIn(const QString &column, const QStringList &accounts, QVariantList *values) const;
 

@@ -22,14 +22,10 @@ ReadOutcome read(Database &database, const QString &table, const QStringList &co
     limits->clear();
     if (!database.isSqlServer() || columns.isEmpty())
         return ReadOutcome::Complete;
-    QString sql = u"Select COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH From INFORMATION_SCHEMA.COLUMNS"
-                  u" Where TABLE_NAME = ? And COLUMN_NAME In ("_s;
     QVariantList values{table};
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        sql += i == 0 ? u"?"_s : u", ?"_s;
-        values << columns.at(i);
-    }
-    sql += u')';
+    const QString sql = u"Select COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH From INFORMATION_SCHEMA.COLUMNS"
+                        u" Where TABLE_NAME = ? And "_s
+                        + SqlDialect::in(u"COLUMN_NAME"_s, columns, &values);
     return database.read(
         sql, values,
         [&](const SqlRow &row) {

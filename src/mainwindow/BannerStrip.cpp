@@ -1,6 +1,7 @@
 #include "mainwindow/BannerStrip.h"
 
 #include "mainwindow/BannerLayout.h"
+#include "ui/Resources.h"
 #include "ui/Twips.h"
 
 #include <QPainter>
@@ -15,7 +16,7 @@ constexpr int stripHeightTwips = 810;
 
 BannerStrip::BannerStrip(QWidget *parent)
     : QWidget(parent)
-    , m_banner(u":/images/banner.png"_s)
+    , m_banner(embeddedPicture(u":/images/banner.png"_s))
 {
     setObjectName(u"Picture1"_s);
     setFixedHeight(twipsToPixels(stripHeightTwips));

@@ -1,10 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "collectors/CollectorForm.h"
-#include "collectors/CollectorStore.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorWindow.h"
 #include "collectors/OutcomeReport.h"
-#include "collectors/RosterQueries.h"
 #include "collectors/SearchWindow.h"
 #include "db/Database.h"
 #include "mainwindow/BackgroundPicture.h"
@@ -37,7 +36,7 @@ MainWindow::MainWindow(QWidget *parent)
     initResources();
     setObjectName(u"MDIForm1"_s);
     setWindowTitle(u"Parquell"_s);
-    setWindowIcon(QIcon(u":/images/app_icon.png"_s));
+    setWindowIcon(QIcon(embeddedPicture(u":/images/app_icon.png"_s)));
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -171,13 +170,14 @@ void MainWindow::openSearchWindow()
     // rule of the form's department list.
     bool allDepartments = false;
     DbError error;
-    CollectorStore store(Database::shared());
-    if (store.checkSpecialRight(session.DeptCode, session.PostCode, &allDepartments, &error) != ReadOutcome::Complete) {
+    CollectorQueries queries(Database::shared());
+    if (queries.checkSpecialRight(session.DeptCode, session.PostCode, &allDepartments, &error)
+        != ReadOutcome::Complete) {
         FormReport::reportError(error);
         return;
     }
     if (!m_queries)
-        m_queries = std::make_unique<RosterQueries>(Database::shared());
+        m_queries = std::make_unique<CollectorQueries>(Database::shared());
     if (!m_searchWindow) {
         auto *window = new SearchWindow(m_queries.get(), allDepartments, session.DeptCode);
         m_searchWindow = m_workspace->addSubWindow(window);

@@ -10,7 +10,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class BannerStrip;
 class CollectorForm;
-class RosterQueries;
+class CollectorQueries;
 
 // The main window: menu, banner strip and a workspace that hosts the
 // collector form; asks before the program ends.
@@ -53,7 +53,7 @@ private:
     BannerStrip *m_banner = nullptr;
     QPointer<QMdiSubWindow> m_collectorWindow;
     QPointer<QMdiSubWindow> m_searchWindow;
-    std::unique_ptr<RosterQueries> m_queries;
+    std::unique_ptr<CollectorQueries> m_queries;
     bool m_fitted = false;
 };
 

@@ -33,7 +33,7 @@ QPushButton *pictureButton(const QString &name, const QString &image, const QStr
     button->setObjectName(name);
     button->setAccessibleName(accessible);
     button->setToolTip(accessible);
-    const QPixmap picture(image);
+    const QPixmap picture = embeddedPicture(image);
     button->setIcon(picture);
     button->setIconSize(picture.size());
     button->setFlat(true);
@@ -54,7 +54,7 @@ LoginDialog::LoginDialog(Mode mode, QWidget *parent)
     setWindowTitle(u"财务处理"_s);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(twipsToPixels(5115), twipsToPixels(3420));
-    m_background = QPixmap(u":/images/login_background.png"_s);
+    m_background = embeddedPicture(u":/images/login_background.png"_s);
     if (mode == Mode::SwitchUser)
         setModal(true);
 

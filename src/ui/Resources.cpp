@@ -1,5 +1,6 @@
 #include "ui/Resources.h"
 
+#include <QImageReader>
 #include <QtGlobal>
 
 static void registerResources()
@@ -11,4 +12,12 @@ void initResources()
 {
     static const bool done = (registerResources(), true);
     (void)done;
+}
+
+QPixmap embeddedPicture(const QString &path)
+{
+    initResources();
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }

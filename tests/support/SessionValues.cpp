@@ -55,4 +55,16 @@ INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位, 离岗日
 )"_s;
 }
 
+void signInClerk(const QString &employeeNo)
+{
+    Session &s = currentSession();
+    s.clear();
+    s.EmployeeNo = employeeNo;
+    s.EmployeeName = u"周操作"_s;
+    s.DeptCode = u"01"_s;
+    s.DeptName = u"管理一部"_s;
+    s.PostCode = u"P01"_s;
+    s.PostName = u"收费主管"_s;
+}
+
 } // namespace SessionValues

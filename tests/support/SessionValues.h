@@ -23,4 +23,8 @@ QStringList superUser();
 QStringList e01();
 QString e01Fixture();
 
+// Signs in a clerk of department 01 (管理一部) at post P01 (收费主管), the
+// user the form's suites work as.
+void signInClerk(const QString &employeeNo = QStringLiteral("E01"));
+
 } // namespace SessionValues

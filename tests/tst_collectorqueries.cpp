@@ -1,7 +1,7 @@
 #include "RosterFixture.h"
 #include "TestDatabase.h"
+#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorStore.h"
-#include "collectors/RosterQueries.h"
 #include "db/Database.h"
 
 #include <QTest>
@@ -12,11 +12,11 @@ using IdList = QList<qint64>;
 
 namespace {
 
-IdList idsOf(const QList<RosterHit> &hits)
+IdList idsOf(const QList<CollectorHit> &hits)
 {
     IdList out;
-    for (const RosterHit &hit : hits)
-        out << hit.id;
+    for (const CollectorHit &hit : hits)
+        out << hit.collector.id;
     return out;
 }
 
@@ -31,7 +31,7 @@ QString bulkCollectors(int count)
 
 } // namespace
 
-class TestRosterQueries : public QObject
+class TestCollectorQueries : public QObject
 {
     Q_OBJECT
 
@@ -45,8 +45,8 @@ private slots:
     void escapeLike_data();
     void escapeLike();
 
-    void activeIdNumberHolder_data();
-    void activeIdNumberHolder();
+    void activeCollectorHit_data();
+    void activeCollectorHit();
     void blankIdNumberRunsNoStatement();
     void duplicateQuestion();
 
@@ -55,14 +55,14 @@ private slots:
     void momentsFromEitherEngine_data();
     void momentsFromEitherEngine();
 
-    void rosterMatchesTheGrid_data();
-    void rosterMatchesTheGrid();
+    void rosterCarriesTheTermination_data();
+    void rosterCarriesTheTermination();
     void failedSearchReportsError();
 };
 
 // ---- search --------------------------------------------------------------
 
-void TestRosterQueries::search_data()
+void TestCollectorQueries::search_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("allDepartments");
@@ -93,7 +93,7 @@ void TestRosterQueries::search_data()
     QTest::newRow("no department right, no rows") << u"0427"_s << false << u"0110"_s << IdList{};
 }
 
-void TestRosterQueries::search()
+void TestCollectorQueries::search()
 {
     QFETCH(QString, text);
     QFETCH(bool, allDepartments);
@@ -102,59 +102,59 @@ void TestRosterQueries::search()
 
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
 
-    QList<RosterHit> hits{RosterHit{}};
+    QList<CollectorHit> hits{CollectorHit{}};
     bool more = true;
     DbError error;
     const qint64 before = Database::shared().statementCount();
-    QCOMPARE(queries.search(text, allDepartments, ownDept, RosterQueries::shownResults, &hits, &more, &error),
+    QCOMPARE(queries.search(text, allDepartments, ownDept, CollectorQueries::shownResults, &hits, &more, &error),
              ReadOutcome::Complete);
     QCOMPARE(Database::shared().statementCount() - before, 1);
     QCOMPARE(idsOf(hits), expected);
     QVERIFY(!more);
-    for (const RosterHit &hit : std::as_const(hits)) {
+    for (const CollectorHit &hit : std::as_const(hits)) {
         if (!allDepartments)
             QCOMPARE(hit.deptCode, ownDept);
     }
 }
 
-void TestRosterQueries::searchFieldsAndStatus()
+void TestCollectorQueries::searchFieldsAndStatus()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
 
-    QList<RosterHit> hits;
+    QList<CollectorHit> hits;
     bool more = false;
     DbError error;
     QCOMPARE(queries.search(u"0420"_s, true, QString(), 200, &hits, &more, &error), ReadOutcome::Complete);
     QCOMPARE(hits.size(), 1);
-    const RosterHit terminated = hits.first();
+    const CollectorHit terminated = hits.first();
     QCOMPARE(terminated.deptCode, u"0102"_s);
     QCOMPARE(terminated.deptName, u"物业一部"_s);
-    QCOMPARE(terminated.officeCode, u"010201"_s);
+    QCOMPARE(terminated.collector.office, u"010201"_s);
     QCOMPARE(terminated.officeName, u"一管理处"_s);
-    QCOMPARE(terminated.account, u"0420"_s);
-    QCOMPARE(terminated.name, u"赵敏"_s);
-    QCOMPARE(terminated.idNumber, u"320102198001010011"_s);
-    QCOMPARE(terminated.sexText(), u"女"_s);
-    QVERIFY(terminated.terminated);
-    QCOMPARE(terminated.terminatedAt, QDateTime(QDate(2025, 5, 6), QTime(9, 30)));
-    QCOMPARE(terminated.terminatedBy, u"张伟"_s);
+    QCOMPARE(terminated.collector.account, u"0420"_s);
+    QCOMPARE(terminated.collector.name, u"赵敏"_s);
+    QCOMPARE(terminated.collector.idNumber, u"320102198001010011"_s);
+    QCOMPARE(terminated.collector.sexText(), u"女"_s);
+    QVERIFY(terminated.collector.terminated);
+    QCOMPARE(terminated.collector.terminatedAt, QDateTime(QDate(2025, 5, 6), QTime(9, 30)));
+    QCOMPARE(terminated.collector.terminatedBy, u"张伟"_s);
     QCOMPARE(terminated.statusText(), u"已终止 2025-05-06"_s);
 
     // A department without a row still names its code; sex NULL is empty.
     QCOMPARE(queries.search(u"陈"_s, true, QString(), 200, &hits, &more, &error), ReadOutcome::Complete);
-    QCOMPARE(hits.first().id, 8);
+    QCOMPARE(hits.first().collector.id, 8);
     QCOMPARE(hits.first().deptCode, u"99"_s);
     QVERIFY(hits.first().deptName.isEmpty());
     QCOMPARE(hits.first().statusText(), u"在岗"_s);
-    QCOMPARE(hits.at(1).id, 4);
-    QCOMPARE(hits.at(1).sexText(), QString());
+    QCOMPARE(hits.at(1).collector.id, 4);
+    QCOMPARE(hits.at(1).collector.sexText(), QString());
 }
 
-void TestRosterQueries::searchStopsAtLimit_data()
+void TestCollectorQueries::searchStopsAtLimit_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("limit");
@@ -166,16 +166,16 @@ void TestRosterQueries::searchStopsAtLimit_data()
     QTest::newRow("small limit") << 5 << 3;
 }
 
-void TestRosterQueries::searchStopsAtLimit()
+void TestCollectorQueries::searchStopsAtLimit()
 {
     QFETCH(int, count);
     QFETCH(int, limit);
 
     TestDatabase db(rosterFixture() + bulkCollectors(count));
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
 
-    QList<RosterHit> hits;
+    QList<CollectorHit> hits;
     bool more = false;
     DbError error;
     const qint64 before = Database::shared().statementCount();
@@ -185,17 +185,17 @@ void TestRosterQueries::searchStopsAtLimit()
     QCOMPARE(more, count > limit);
     // The first rows by account, whatever the limit cut off.
     for (int i = 0; i < hits.size(); ++i)
-        QCOMPARE(hits.at(i).account, QString::asprintf("B%04d", i + 1));
+        QCOMPARE(hits.at(i).collector.account, QString::asprintf("B%04d", i + 1));
 }
 
-void TestRosterQueries::hostileTextIsOnlyAValue()
+void TestCollectorQueries::hostileTextIsOnlyAValue()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
     const QStringList before = db.snapshot();
 
-    QList<RosterHit> hits;
+    QList<CollectorHit> hits;
     bool more = false;
     DbError error;
     QCOMPARE(queries.search(u"'; DELETE FROM 临停收费员; --"_s, true, QString(), 200, &hits, &more, &error),
@@ -213,7 +213,7 @@ void TestRosterQueries::hostileTextIsOnlyAValue()
     QCOMPARE(Database::shared().statementCount(), statements);
 }
 
-void TestRosterQueries::escapeLike_data()
+void TestCollectorQueries::escapeLike_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -225,7 +225,7 @@ void TestRosterQueries::escapeLike_data()
     QTest::newRow("escape character") << u"!!"_s << u"!!!!"_s;
 }
 
-void TestRosterQueries::escapeLike()
+void TestCollectorQueries::escapeLike()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -234,7 +234,7 @@ void TestRosterQueries::escapeLike()
 
 // ---- identity number held by another active collector -------------------
 
-void TestRosterQueries::activeIdNumberHolder_data()
+void TestCollectorQueries::activeCollectorHit_data()
 {
     QTest::addColumn<QString>("idNumber");
     QTest::addColumn<qint64>("exceptId"); // 0: none
@@ -260,7 +260,7 @@ void TestRosterQueries::activeIdNumberHolder_data()
     QTest::newRow("wildcard is no match") << u"%"_s << qint64(0) << qint64(0) << QString() << QString() << QString();
 }
 
-void TestRosterQueries::activeIdNumberHolder()
+void TestCollectorQueries::activeCollectorHit()
 {
     QFETCH(QString, idNumber);
     QFETCH(qint64, exceptId);
@@ -271,9 +271,9 @@ void TestRosterQueries::activeIdNumberHolder()
 
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
 
-    std::optional<IdNumberHolder> found = IdNumberHolder{};
+    std::optional<CollectorHit> found = CollectorHit{};
     DbError error;
     const qint64 before = Database::shared().statementCount();
     QCOMPARE(queries.findActiveWithIdNumber(idNumber, exceptId ? std::optional<qint64>(exceptId) : std::nullopt, &found,
@@ -282,21 +282,21 @@ void TestRosterQueries::activeIdNumberHolder()
     QCOMPARE(Database::shared().statementCount() - before, 1);
     QCOMPARE(found.has_value(), holderId != 0);
     if (found) {
-        QCOMPARE(found->id, holderId);
+        QCOMPARE(found->collector.id, holderId);
         QCOMPARE(found->officeName, office);
-        QCOMPARE(found->name, name);
-        QCOMPARE(found->account, account);
+        QCOMPARE(found->collector.name, name);
+        QCOMPARE(found->collector.account, account);
     }
 }
 
-void TestRosterQueries::blankIdNumberRunsNoStatement()
+void TestCollectorQueries::blankIdNumberRunsNoStatement()
 {
     TestDatabase db(
         rosterFixture()
         + u"INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 身份证) VALUES ('010201', '7000', '空号', '  ');"_s);
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
-    std::optional<IdNumberHolder> found = IdNumberHolder{};
+    CollectorQueries queries(Database::shared());
+    std::optional<CollectorHit> found = CollectorHit{};
     DbError error;
     const qint64 before = Database::shared().statementCount();
     QCOMPARE(queries.findActiveWithIdNumber(u"  "_s, std::nullopt, &found, &error), ReadOutcome::Complete);
@@ -304,24 +304,24 @@ void TestRosterQueries::blankIdNumberRunsNoStatement()
     QCOMPARE(Database::shared().statementCount(), before);
 }
 
-void TestRosterQueries::duplicateQuestion()
+void TestCollectorQueries::duplicateQuestion()
 {
-    IdNumberHolder holder;
+    CollectorHit holder;
     holder.officeName = u"一管理处 · 翠湖花园"_s;
-    holder.name = u"陈静"_s;
-    holder.account = u"0427"_s;
+    holder.collector.name = u"陈静"_s;
+    holder.collector.account = u"0427"_s;
     QCOMPARE(
         duplicateIdNumberQuestion(u" 11010519491231002X "_s, holder),
         u"身份证号码【11010519491231002X】已登记为【一管理处 · 翠湖花园】收费员【陈静】（账号0427），仍要保存吗？"_s);
     // Texts holding %1 stay as they are.
-    holder.name = u"%1%2"_s;
+    holder.collector.name = u"%1%2"_s;
     QCOMPARE(duplicateIdNumberQuestion(u"X"_s, holder),
              u"身份证号码【X】已登记为【一管理处 · 翠湖花园】收费员【%1%2】（账号0427），仍要保存吗？"_s);
 }
 
 // ---- termination details -------------------------------------------------
 
-void TestRosterQueries::terminationTextReads_data()
+void TestCollectorQueries::terminationTextReads_data()
 {
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QString>("byWhom");
@@ -334,7 +334,7 @@ void TestRosterQueries::terminationTextReads_data()
     QTest::newRow("moment unreadable") << QDateTime() << u"李娜"_s << u"已终止，操作员 李娜"_s;
 }
 
-void TestRosterQueries::terminationTextReads()
+void TestCollectorQueries::terminationTextReads()
 {
     QFETCH(QDateTime, when);
     QFETCH(QString, byWhom);
@@ -342,7 +342,7 @@ void TestRosterQueries::terminationTextReads()
     QCOMPARE(terminationText(when, byWhom), expected);
 }
 
-void TestRosterQueries::momentsFromEitherEngine_data()
+void TestCollectorQueries::momentsFromEitherEngine_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QDateTime>("expected");
@@ -357,7 +357,7 @@ void TestRosterQueries::momentsFromEitherEngine_data()
     QTest::newRow("not a moment") << QVariant(u"yesterday"_s) << QDateTime();
 }
 
-void TestRosterQueries::momentsFromEitherEngine()
+void TestCollectorQueries::momentsFromEitherEngine()
 {
     QFETCH(QVariant, stored);
     QFETCH(QDateTime, expected);
@@ -366,7 +366,7 @@ void TestRosterQueries::momentsFromEitherEngine()
 
 // ---- the roster of an office ---------------------------------------------
 
-void TestRosterQueries::rosterMatchesTheGrid_data()
+void TestCollectorQueries::rosterCarriesTheTermination_data()
 {
     QTest::addColumn<QString>("office");
     QTest::addColumn<bool>("orderById");
@@ -376,51 +376,39 @@ void TestRosterQueries::rosterMatchesTheGrid_data()
     QTest::newRow("office with odd texts") << u"1001"_s << false;
 }
 
-void TestRosterQueries::rosterMatchesTheGrid()
+void TestCollectorQueries::rosterCarriesTheTermination()
 {
     QFETCH(QString, office);
     QFETCH(bool, orderById);
 
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
-    RosterQueries queries(Database::shared());
-    CollectorStore store(Database::shared());
+    CollectorQueries queries(Database::shared());
 
-    QList<RosterLine> lines;
-    QList<Collector> grid;
+    QList<Collector> rows;
     DbError error;
-    QCOMPARE(queries.loadRoster(office, orderById, &lines, &error), ReadOutcome::Complete);
-    QCOMPARE(store.loadCollectors(office, orderById, &grid, &error), ReadOutcome::Complete);
-    QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.size(), grid.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        const RosterLine &line = lines.at(i);
-        const Collector &c = grid.at(i);
-        QCOMPARE(line.id, c.id);
-        QCOMPARE(line.account, c.account);
-        QCOMPARE(line.name, c.name);
-        QCOMPARE(line.idNumber, c.idNumber);
-        QCOMPARE(line.sexText, c.sexText());
-        QCOMPARE(line.password, c.password);
-        QCOMPARE(line.terminated, c.terminated);
+    QCOMPARE(queries.loadCollectors(office, orderById, &rows, &error), ReadOutcome::Complete);
+    QVERIFY(!rows.isEmpty());
+    for (const Collector &c : std::as_const(rows)) {
         const QStringList stored = db.rows(u"SELECT 终止日期, 终止人 FROM 临停收费员 WHERE ID = %1"_s.arg(c.id));
         const QStringList parts = stored.value(0).split(u'|');
-        QCOMPARE(line.terminatedAt.isValid(), c.terminated);
+        QCOMPARE(c.terminated, parts.value(0) != u"<null>"_s);
+        QCOMPARE(c.terminatedAt.isValid(), c.terminated);
         if (c.terminated) {
-            QCOMPARE(line.terminatedAt.toString(u"yyyy-MM-ddTHH:mm:ss"_s), parts.value(0));
-            QCOMPARE(line.terminatedBy, parts.value(1));
+            QCOMPARE(c.terminatedAt.toString(u"yyyy-MM-ddTHH:mm:ss"_s), parts.value(0));
+            QCOMPARE(c.terminatedBy, parts.value(1));
         }
     }
 }
 
-void TestRosterQueries::failedSearchReportsError()
+void TestCollectorQueries::failedSearchReportsError()
 {
     TestDatabase db(rosterFixture());
     QVERIFY(db.openShared());
     db.run(u"DROP TABLE 设置管理处;"_s);
-    RosterQueries queries(Database::shared());
+    CollectorQueries queries(Database::shared());
 
-    QList<RosterHit> hits{RosterHit{}};
+    QList<CollectorHit> hits{CollectorHit{}};
     bool more = true;
     DbError error;
     QCOMPARE(queries.search(u"陈"_s, true, QString(), 200, &hits, &more, &error), ReadOutcome::Failed);
@@ -428,12 +416,12 @@ void TestRosterQueries::failedSearchReportsError()
     QVERIFY(!error.description.isEmpty());
     QVERIFY(hits.isEmpty());
     QVERIFY(!more);
-    std::optional<IdNumberHolder> found;
+    std::optional<CollectorHit> found;
     error = DbError();
     QCOMPARE(queries.findActiveWithIdNumber(u"X042"_s, std::nullopt, &found, &error), ReadOutcome::Failed);
     QVERIFY(error.isSet);
     QVERIFY(!found);
 }
 
-QTEST_GUILESS_MAIN(TestRosterQueries)
-#include "tst_rosterqueries.moc"
+QTEST_GUILESS_MAIN(TestCollectorQueries)
+#include "tst_collectorqueries.moc"
