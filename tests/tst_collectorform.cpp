@@ -1533,18 +1533,13 @@ void TestCollectorForm::sortedGridActsOnTheRightCollector()
     QHeaderView *header = grid()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
-    const char *noPinyin = "Wine's CompareStringEx has no pinyin order (it sorts by code point)";
-    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(0, 2), u"李四"_s);
-    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(2, 2), u"张三"_s);
     QCOMPARE(cell(2, 0), u"3"_s); // 序 numbers rows top to bottom
     // A second click reverses the order.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
-    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(0, 2), u"赵六"_s);
-    PARQUELL_EXPECT_FAIL_UNDER_WINE(noPinyin);
     QCOMPARE(cell(1, 2), u"张三"_s);
 
     // 终止 in 张三's row terminates 张三 (ID 1), whatever the order.

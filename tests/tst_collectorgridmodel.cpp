@@ -229,14 +229,9 @@ void TestCollectorGridModel::sortByHeading()
     };
     for (qsizetype i = 0; i < accounts.size(); ++i)
         accounts[i] = QString::number(i + 1) + u':' + accounts.at(i);
-    const bool pinyin = column == CollectorGridModel::Name && clicks > 0;
-    if (pinyin)
-        PARQUELL_EXPECT_FAIL_UNDER_WINE("Wine's CompareStringEx has no pinyin order (it sorts 张 李 王)");
     QCOMPARE(shown(), accounts);
     // A reload keeps the order.
     QVERIFY(loadOffice(u"0101"_s));
-    if (pinyin)
-        PARQUELL_EXPECT_FAIL_UNDER_WINE("Wine's CompareStringEx has no pinyin order (it sorts 张 李 王)");
     QCOMPARE(shown(), accounts);
 }
 

@@ -160,9 +160,12 @@ void TestDatabaseCheck::cannotWork_data()
                                     << QStringList{u"不是可读的 SQLite 数据库"_s} << false;
     QTest::newRow("unknown provider") << QString() << u"Provider=Jet;Data Source=<db>"_s
                                       << QStringList{u"不支持的数据库提供程序: Jet"_s} << false;
+#ifndef Q_OS_WIN
+    // Linux's FreeTDS cannot sign in as a Windows user; on Windows the driver does.
     QTest::newRow("Windows sign-in through FreeTDS")
         << QString() << u"Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=x;Data Source=127.0.0.1,1"_s
         << QStringList{u"Windows 身份验证"_s} << false;
+#endif
     // FreeTDS itself: nothing listens on this port.
     QTest::newRow("SQL Server not reachable")
         << QString() << u"Provider=SQLOLEDB.1;Password=x;User ID=app;Initial Catalog=x;Data Source=127.0.0.1,1"_s
@@ -216,6 +219,11 @@ void TestDatabaseCheck::readOnly()
     QFETCH(int, filePermissions);
     QFETCH(int, folderPermissions);
     QFETCH(QString, problem);
+#ifdef Q_OS_WIN
+    if (filePermissions & QFile::WriteOwner) // the folder alone is read-only
+        QSKIP("Windows: only a folder's access list keeps files out of it (its read-only attribute does not), and"
+              " Wine keeps no access lists");
+#endif
 
     TestDatabase db(collectors);
     const QString folder = QFileInfo(db.path()).absolutePath();
@@ -301,11 +309,21 @@ void TestDatabaseCheck::handOffIsNeverAnOption()
     const QString handOff = u"--version{}张伟{}0102{}物业一部{}0202{}收费主管{}02{}物业部门{}02{}操作岗【】"_s
                             + db.connectionString() + u";Password=s3cr3t【】x"_s;
 #ifdef Q_OS_WIN
-    // No process list to read here: the program opens its window (and ends,
-    // as asked) instead of printing its version.
-    const ProgramRun run = ProgramRun::of(QStringLiteral(PARQUELL_PROGRAM), {handOff});
-    QCOMPARE(run.exitCode, 0);
-    QVERIFY2(!run.out.contains(QStringLiteral(PARQUELL_VERSION_STRING)), qPrintable(run.out));
+    // No process list to read here: the program goes on to its windows (a
+    // message about the session may wait there) instead of printing its
+    // version and ending at once.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PARQUELL_PROGRAM), {handOff});
+    QVERIFY(program.waitForStarted());
+    const bool ended = program.waitForFinished(5000);
+    program.kill();
+    program.waitForFinished();
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(!out.contains(QStringLiteral(PARQUELL_VERSION_STRING)), qPrintable(out));
+    QVERIFY2(!ended, "the program ended at once, as an option would have it");
 #else
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -20,6 +20,10 @@
 #include <xlsxwriter.h>
 #endif
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -94,8 +98,17 @@ QStringList rowTexts(const QList<ImportRow> &rows)
 
 QByteArray gbk(const QString &text)
 {
+#ifdef Q_OS_WIN
+    // Qt has no GB18030 encoder on Windows without ICU: the system's GBK.
+    const std::wstring wide = text.toStdWString();
+    const int size = WideCharToMultiByte(936, 0, wide.c_str(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    QByteArray bytes(size, Qt::Uninitialized);
+    WideCharToMultiByte(936, 0, wide.c_str(), int(wide.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+#else
     QStringEncoder encoder("GB18030");
     return encoder(text);
+#endif
 }
 
 } // namespace

@@ -124,7 +124,12 @@ void TestPlatform::linuxDriver()
     QCOMPARE(microsoft.name, u"/opt/microsoft/msodbcsql18/lib64/libmsodbcsql-18.3.so.2.1"_s);
     QCOMPARE(microsoft.family, OdbcDriver::Family::Microsoft);
     QVERIFY(microsoft.trustServerCertificate);
+    // Microsoft's driver takes UTF-8 names on Linux, wide ones on Windows.
+#ifdef Q_OS_WIN
+    QVERIFY(microsoft.localNamesNative);
+#else
     QVERIFY(!microsoft.localNamesNative);
+#endif
 
     // PARQUELL_ODBC_DRIVER names the driver outright.
     qputenv("PARQUELL_ODBC_DRIVER", "ODBC Driver 17 for SQL Server");

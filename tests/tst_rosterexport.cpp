@@ -1,4 +1,5 @@
 #include "RosterFixture.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
 #include "collectors/CollectorQueries.h"
 #include "collectors/RosterExport.h"
@@ -182,15 +183,25 @@ void TestRosterExport::failedWriteLeavesNoFile_data()
 
     QTest::newRow("folder missing") << u"missing/名册.csv"_s << u"文件夹不存在"_s;
     QTest::newRow("target is a folder") << u"folder"_s << QString();
+#ifdef Q_OS_WIN
+    // Windows refuses a device's name as a file name (with its own words).
+    QTest::newRow("a device is not replaced") << u"NUL"_s << QString();
+    QTest::newRow("no permission") << u"C:\\Windows\\名册.csv"_s << u"没有写入该位置的权限"_s;
+#else
     QTest::newRow("a device is not replaced") << u"/dev/null"_s << u"所选位置不是普通文件"_s;
     // Not even root may create files there.
     QTest::newRow("no permission") << u"/sys/名册.csv"_s << u"没有写入该位置的权限"_s;
+#endif
 }
 
 void TestRosterExport::failedWriteLeavesNoFile()
 {
     QFETCH(QString, target);
     QFETCH(QString, reason);
+#ifdef Q_OS_WIN
+    if (runningUnderWine() && QTest::currentDataTag() == QByteArray("no permission"))
+        QSKIP("Wine lets every user write C:\\Windows (it keeps no access lists)");
+#endif
 
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));

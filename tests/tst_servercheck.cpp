@@ -55,7 +55,14 @@ void TestServerCheck::serverSettingsTheWritesRelyOn_data()
     QTest::addColumn<Level>("level");
     QTest::addColumn<QString>("line"); // the start of the line that says it
 
+#ifdef Q_OS_WIN
+    // A driver's registered name (the one PARQUELL_ODBC_DRIVER names here).
+    QTest::newRow("driver") << QStringList() << Level::Ok
+                            << u"ODBC 驱动程序："_s + qEnvironmentVariable("PARQUELL_ODBC_DRIVER");
+#else
+    // The path of the driver's library.
     QTest::newRow("driver") << QStringList() << Level::Ok << u"ODBC 驱动程序：/"_s;
+#endif
     QTest::newRow("nocount off") << QStringList() << Level::Ok << u"NOCOUNT：会话默认 OFF"_s;
     QTest::newRow("nocount on by default")
         << QStringList{u"--nocount-default"_s} << Level::Note << u"NOCOUNT：服务器的会话默认 NOCOUNT ON"_s;

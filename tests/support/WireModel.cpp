@@ -105,13 +105,25 @@ bool WireModel::start()
     QFile::remove(m_dir.filePath(u"stop"_s));
     // PARQUELL_PYTHON names the interpreter where "python3" is not on the
     // path (a Windows test under Wine starts the host's).
-    m_process.start(qEnvironmentVariable("PARQUELL_PYTHON", u"python3"_s), m_arguments);
-    if (!m_process.waitForStarted(10000)) {
-        m_problem = u"python3 did not start: "_s + m_process.errorString();
-        return false;
+    m_process.setProgram(qEnvironmentVariable("PARQUELL_PYTHON", u"python3"_s));
+    m_process.setArguments(m_arguments);
+    const bool detached = modelIsAHostProcess();
+    if (detached) {
+        // Wine never learns that a host process ended: a handle to it would
+        // stay "running" and refuse the next start.
+        if (!m_process.startDetached()) {
+            m_problem = u"python3 did not start"_s;
+            return false;
+        }
+    } else {
+        m_process.start();
+        if (!m_process.waitForStarted(10000)) {
+            m_problem = u"python3 did not start: "_s + m_process.errorString();
+            return false;
+        }
     }
     const QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+    while (!deadline.hasExpired() && (detached || m_process.state() == QProcess::Running)) {
         QFile file(portFile);
         if (file.open(QIODevice::ReadOnly)) {
             m_port = file.readAll().trimmed().toInt();
@@ -126,22 +138,23 @@ bool WireModel::start()
 
 void WireModel::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    if (modelIsAHostProcess() && m_port > 0) {
-        // Gone once its port refuses connections.
+    if (modelIsAHostProcess()) {
+        // Asked to stop; gone once its port refuses connections.
         QFile stopFile(m_dir.filePath(u"stop"_s));
         stopFile.open(QIODevice::WriteOnly);
         stopFile.close();
         const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
+        while (m_port > 0 && !deadline.hasExpired()) {
             QTcpSocket probe;
             probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
             if (!probe.waitForConnected(1000) && probe.error() == QAbstractSocket::ConnectionRefusedError)
                 break;
             QThread::msleep(20);
         }
+        return;
     }
+    if (m_process.state() == QProcess::NotRunning)
+        return;
     m_process.terminate();
     if (!m_process.waitForFinished(5000)) {
         m_process.kill();

@@ -13,13 +13,14 @@ std::optional<QString> decodeGbk(const QByteArray &bytes)
 #ifdef Q_OS_WIN
     // Qt's decoders for legacy code pages need ICU, which Windows builds of
     // Qt often lack; the system converts code page 54936 (GB18030) itself.
-    constexpr UINT gb18030 = 54936;
+    // A system without it (Wine) still has GBK (936), what Excel writes.
+    const UINT codePage = IsValidCodePage(54936) ? 54936 : 936;
     const int length
-        = MultiByteToWideChar(gb18030, MB_ERR_INVALID_CHARS, bytes.constData(), int(bytes.size()), nullptr, 0);
+        = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.constData(), int(bytes.size()), nullptr, 0);
     if (length <= 0)
         return std::nullopt;
     QString text(length, Qt::Uninitialized);
-    MultiByteToWideChar(gb18030, MB_ERR_INVALID_CHARS, bytes.constData(), int(bytes.size()),
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.constData(), int(bytes.size()),
                         reinterpret_cast<wchar_t *>(text.data()), length);
     return text;
 #else

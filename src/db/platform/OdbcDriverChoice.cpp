@@ -17,7 +17,7 @@ OdbcDriver OdbcDriver::fromName(const QString &name)
         = !freeTds
           && (lower.contains(u"driver 18"_s) || lower.contains(u"msodbcsql18"_s) || lower.contains(u"msodbcsql-18"_s));
 #ifdef Q_OS_WIN
-    driver.localNamesNative = !freeTds; // untested: no Windows build here
+    driver.localNamesNative = !freeTds;
 #endif
     return driver;
 }
