@@ -40,17 +40,19 @@ bool modelIsAHostProcess()
 #endif
 }
 
-// There the model watches for a stop file (and for its parent, the suite,
-// to end): Wine hands such a process no pipe on its input.
-const QString endsOnRequest = QStringLiteral("import os, runpy, sys, threading, time\n"
-                                             "stop, parent = sys.argv[1], os.getppid()\n"
-                                             "def watch():\n"
-                                             "    while os.getppid() == parent and not os.path.exists(stop):\n"
-                                             "        time.sleep(0.05)\n"
-                                             "    os._exit(0)\n"
-                                             "threading.Thread(target=watch, daemon=True).start()\n"
-                                             "sys.argv = sys.argv[2:]\n"
-                                             "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+// There the model watches for a stop file, and ends as well once the file's
+// folder is gone (the suite let go of it) or its parent ends: Wine hands such
+// a process no pipe on its input.
+const QString endsOnRequest = QStringLiteral(
+    "import os, runpy, sys, threading, time\n"
+    "stop, parent = sys.argv[1], os.getppid()\n"
+    "def watch():\n"
+    "    while os.getppid() == parent and os.path.isdir(os.path.dirname(stop)) and not os.path.exists(stop):\n"
+    "        time.sleep(0.05)\n"
+    "    os._exit(0)\n"
+    "threading.Thread(target=watch, daemon=True).start()\n"
+    "sys.argv = sys.argv[2:]\n"
+    "runpy.run_path(sys.argv[0], run_name='__main__')\n");
 
 // The model reads and writes files by the names its own system gives them:
 // the host's Python knows nothing of C:\ (Wine's kernel32 translates).
@@ -122,7 +124,8 @@ bool WireModel::start()
             return false;
         }
     }
-    const QDeadlineTimer deadline(20000);
+    // The host's Python starts slower through Wine on a busy machine.
+    const QDeadlineTimer deadline(detached ? 60000 : 20000);
     while (!deadline.hasExpired() && (detached || m_process.state() == QProcess::Running)) {
         QFile file(portFile);
         if (file.open(QIODevice::ReadOnly)) {
