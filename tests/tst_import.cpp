@@ -1,6 +1,7 @@
 // Reading a list for the roster import (pasted rows, CSV in UTF-8 or GBK,
 // .xlsx written by openpyxl and by libxlsxwriter) and checking its rows as
 // the editor checks a collector.
+#include "TestChecks.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
 #include "collectors/ImportColumns.h"
@@ -265,6 +266,8 @@ void TestImport::readList()
         break;
     }
     case Source::Openpyxl: {
+        if (m_python.isEmpty() && runningUnderWine())
+            QSKIP("Wine: the host's Python, which has openpyxl, is not started from here (its files have other names)");
         if (m_python.isEmpty())
             QSKIP("openpyxl is not installed (Debian: python3-openpyxl)");
         const QString path = dir.filePath(u"openpyxl.xlsx"_s);
