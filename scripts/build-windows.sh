@@ -288,6 +288,9 @@ cmake --build "$build/build" -j"$jobs"
 # ------------------------------------------------ the suites under Wine
 if [ "$run_tests" = 1 ]; then
     step "Running the suites under Wine (code page 936)"
+    # A Wine server of its own, started apart: one that the first suite
+    # started would hold that suite's output open until the last one ends.
+    wine_env wineserver -p 10 </dev/null >/dev/null 2>&1
     (cd "$build/build" && QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai ctest --output-on-failure -j"$jobs")
 fi
 # ------------------------------------------------ what a Windows user installs
@@ -320,8 +323,11 @@ printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n'
 missing="$(for f in $(find "$stage" -name '*.exe' -o -name '*.dll'); do
     $triple-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'
 done | sort -u | while read -r dll; do
-    [ -n "$(find "$stage" -iname "$dll" | head -n1)" ] || [ -f "$mingw_root/lib/lib${dll%.dll}.a" ] ||
-        [ -f "$mingw_root/lib/lib$(echo "${dll%.dll}" | tr 'A-Z' 'a-z').a" ] || echo "$dll"
+    # Part of Windows: what mingw has an import library for (winspool.drv
+    # included), and the api-ms-win-* API sets.
+    system="$(echo "${dll%.*}" | tr 'A-Z' 'a-z')"
+    [ -n "$(find "$stage" -iname "$dll" | head -n1)" ] || [ -f "$mingw_root/lib/lib$system.a" ] ||
+        [[ "$system" == api-ms-win-* ]] || echo "$dll"
 done)"
 if [ -n "$missing" ]; then
     echo "The package lacks: $missing" >&2
