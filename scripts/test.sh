@@ -80,8 +80,24 @@ echo "== Tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_SANITIZE=ON -DPARQUELL_BUILD_BENCH=OFF \
     -DPARQUELL_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$jobs")
+asan_ctest() {
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j"$jobs" "$@")
+}
+# A suite whose test functions all passed but whose leak check died because
+# the sanitizer runtime's own tracer crashed is run again, twice at most;
+# any other failure fails at once.
+if ! asan_ctest; then
+    passed=0
+    for attempt in 1 2; do
+        python3 scripts/lsan-tracer-crash-only.py build-asan || exit 1
+        if asan_ctest --rerun-failed; then
+            passed=1
+            break
+        fi
+    done
+    [ "$passed" = 1 ] || exit 1
+fi
 
 echo "== Fuzzing"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DPARQUELL_FUZZ=ON >/dev/null
