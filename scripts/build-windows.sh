@@ -288,10 +288,16 @@ cmake --build "$build/build" -j"$jobs"
 # ------------------------------------------------ the suites under Wine
 if [ "$run_tests" = 1 ]; then
     step "Running the suites under Wine (code page 936)"
-    # A Wine server of its own, started apart: one that the first suite
-    # started would hold that suite's output open until the last one ends.
-    wine_env wineserver -p 10 </dev/null >/dev/null 2>&1
-    (cd "$build/build" && QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai ctest --output-on-failure -j"$jobs")
+    # Wine's server and its services started apart, for the whole run: those
+    # that the first suite started would hold that suite's output open (and
+    # ctest waiting) until the last suite ends.
+    wine_env wineserver -p </dev/null >/dev/null 2>&1
+    wine_env wineboot </dev/null >/dev/null 2>&1
+    status=0
+    (cd "$build/build" && QT_QPA_PLATFORM=offscreen TZ=Asia/Shanghai ctest --output-on-failure -j"$jobs") ||
+        status=$?
+    wine_env wineserver -k || true
+    [ "$status" = 0 ] || exit "$status"
 fi
 # ------------------------------------------------ what a Windows user installs
 version="$(sed -n 's/^project(Parquell VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
