@@ -5,26 +5,27 @@
 #      --version` and `--check-database` run on the demo database, removed,
 #   3. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   4. the libFuzzer targets, each for a bounded time (PARQUELL_FUZZ_SECONDS, 45),
-#   5. with --windows: the Windows build (scripts/build-windows.sh): the program
-#      and every suite cross-built with mingw-w64, the suites run under Wine,
-#      the zip and the installer made and the installer checked under Wine.
-#      Not yet part of the default run: it has not yet passed end to end.
-# --quick runs step 1 only; any other argument is refused (exit status 2).
+#   5. the Windows build (scripts/build-windows.sh): Qt for Windows (cached),
+#      the program and every suite cross-built with mingw-w64, the suites run
+#      under Wine, the zip and the installer made and the installer checked
+#      under Wine.
+# --quick runs step 1 only; --no-windows leaves out step 5; any other argument
+# is refused (exit status 2).
 # The builds treat warnings as errors (PARQUELL_WERROR).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 usage() {
-    echo "usage: $0 [--quick] [--windows]" >&2
+    echo "usage: $0 [--quick] [--no-windows]" >&2
 }
 
 quick=0
-windows=0
+windows=1
 for arg in "$@"; do
     case "$arg" in
     --quick) quick=1 ;;
-    --windows) windows=1 ;;
+    --no-windows) windows=0 ;;
     -h | --help)
         usage
         exit 0
@@ -122,4 +123,8 @@ if [ "$windows" = 1 ]; then
     echo "== Windows build, its suites under Wine, the zip and the installer"
     bash scripts/build-windows.sh
 fi
-echo "All tests, sanitizer tests and fuzzing passed."
+if [ "$windows" = 1 ]; then
+    echo "All tests, sanitizer tests, fuzzing and the Windows build under Wine passed."
+else
+    echo "All tests, sanitizer tests and fuzzing passed (the Windows build left out)."
+fi
