@@ -113,9 +113,12 @@ for target in handoff connection_string idcard import_list; do
     ./build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
         -artifact_prefix=build-fuzz/ "$corpus" "tests/fuzz/corpus/$target" 2>&1 \
         | grep -E "^(Done|stat::number_of_executed_units|==.*ERROR|SUMMARY)" || true
-    if ls build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-* >/dev/null 2>&1; then
+    # Any one kind of artifact is a failure (ls of all three at once would
+    # succeed only when every kind is there).
+    found="$(compgen -G 'build-fuzz/crash-*'; compgen -G 'build-fuzz/leak-*'; compgen -G 'build-fuzz/timeout-*')" || true
+    if [ -n "$found" ]; then
         echo "fuzz_$target found a failing input:" >&2
-        ls build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-* 2>/dev/null >&2
+        echo "$found" >&2
         exit 1
     fi
 done

@@ -4,6 +4,7 @@
 // sessions that start with NOCOUNT ON, statements that never get an answer,
 // answers lost after the write ran, a server that restarts, and texts that
 // differ only in case under a case-insensitive collation.
+#include "CollectorRows.h"
 #include "EngineDatabase.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
@@ -30,29 +31,6 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名, 身份证, 性别,
 // A statement's time-out for these tests, in seconds: short, so a stall ends soon.
 constexpr int timeout = 2;
 
-Collector collectorWithAccount(const QString &account)
-{
-    CollectorStore store(Database::shared());
-    QList<Collector> rows;
-    DbError error;
-    CollectorQueries(store.database()).loadCollectors(u"010201"_s, true, &rows, &error);
-    for (const Collector &row : std::as_const(rows)) {
-        if (row.account == account)
-            return row;
-    }
-    return {};
-}
-
-CollectorInput input(const QString &name)
-{
-    CollectorInput in;
-    in.officeCode = u"010201"_s;
-    in.name = name;
-    in.male = true;
-    in.password = u"pos"_s;
-    return in;
-}
-
 // The write a row of a table names, and how it is set up.
 enum class Write { Add, Edit, Terminate, Restore, Reset };
 
@@ -73,14 +51,14 @@ WriteResult runWrite(Write write, const Collector &seen, const QString &account 
     switch (write) {
     case Write::Add: {
         QString drawn;
-        const CollectorStore::AddOutcome added = store.add(input(u"新人"_s), &drawn, &result.error);
+        const CollectorStore::AddOutcome added = store.add(newCollectorInput(u"新人"_s, true), &drawn, &result.error);
         result.written = added == CollectorStore::AddOutcome::Added;
         result.uncertain = added == CollectorStore::AddOutcome::Uncertain;
         Q_UNUSED(account);
         return result;
     }
     case Write::Edit: {
-        CollectorInput in = input(u"张三丰"_s);
+        CollectorInput in = newCollectorInput(u"张三丰"_s, true);
         in.password = seen.password;
         outcome = store.edit(seen, in, &result.error);
         break;
@@ -234,7 +212,7 @@ void TestServerConditions::credentialsReachTheServerAsTyped()
     QCOMPARE(login.value(u"user"_s).toString(), user);
     QCOMPARE(login.value(u"password"_s).toString(), password);
     QCOMPARE(login.value(u"database"_s).toString(), database);
-    QCOMPARE(collectorWithAccount(u"0427"_s).name, u"张三"_s);
+    QCOMPARE(collectorWithAccount(Database::shared(), u"010201"_s, u"0427"_s).name, u"张三"_s);
 }
 
 void TestServerConditions::valueFreeTdsCannotTakeIsRefusedBeforeLogin()
@@ -275,7 +253,7 @@ void TestServerConditions::countsAreKnownWhereSessionsStartWithNocount()
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
     QVERIFY2(db.openShared(&error), qPrintable(error.description));
-    const Collector seen = collectorWithAccount(accountOf(write));
+    const Collector seen = collectorWithAccount(Database::shared(), u"010201"_s, accountOf(write));
     if (stale) // another workstation did the same first (or changed the row)
         QVERIFY(runWrite(write, seen).written);
     const WriteResult result = runWrite(write, seen);
@@ -307,7 +285,7 @@ void TestServerConditions::stalledStatementIsCancelledInTime()
     DbError error;
     QVERIFY2(Database::shared().open(db.connectionString() + u";Command Timeout=%1"_s.arg(timeout), &error),
              qPrintable(error.description));
-    const Collector seen = collectorWithAccount(accountOf(write));
+    const Collector seen = collectorWithAccount(Database::shared(), u"010201"_s, accountOf(write));
 
     QElapsedTimer waited;
     waited.start();
@@ -342,7 +320,7 @@ void TestServerConditions::writeWhoseAnswerWasLostIsSettled()
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
     QVERIFY2(db.openShared(&error), qPrintable(error.description));
-    const Collector seen = collectorWithAccount(accountOf(write));
+    const Collector seen = collectorWithAccount(Database::shared(), u"010201"_s, accountOf(write));
 
     // The write ran; its answer was lost; what the user hears is true.
     const WriteResult result = runWrite(write, seen);
@@ -376,7 +354,7 @@ void TestServerConditions::serverComesBackAfterFailedReopens()
     QVERIFY2(db.problem().isEmpty(), qPrintable(db.problem()));
     DbError error;
     QVERIFY2(db.openShared(&error), qPrintable(error.description));
-    QCOMPARE(collectorWithAccount(u"0427"_s).name, u"张三"_s);
+    QCOMPARE(collectorWithAccount(Database::shared(), u"010201"_s, u"0427"_s).name, u"张三"_s);
 
     db.model()->stop();
     CollectorStore store(Database::shared());
@@ -421,18 +399,18 @@ void TestServerConditions::caseOnlyChangeIsNotOverwritten()
     QVERIFY(Database::shared().execute(u"Update 临停收费员 Set "_s + column + u" = ? Where 登录账号 = '0427'"_s,
                                        {before}, &error)
             == 1);
-    const Collector seen = collectorWithAccount(u"0427"_s);
+    const Collector seen = collectorWithAccount(Database::shared(), u"010201"_s, u"0427"_s);
     QVERIFY(Database::shared().execute(u"Update 临停收费员 Set "_s + column + u" = ? Where 登录账号 = '0427'"_s,
                                        {after}, &error)
             == 1);
 
     CollectorStore store(Database::shared());
-    CollectorInput in = input(seen.name + u"改"_s);
+    CollectorInput in = newCollectorInput(seen.name + u"改"_s, true);
     in.password = seen.password;
     QCOMPARE(store.edit(seen, in, &error), WriteOutcome::NotWritten);
     if (column == u"登录口令"_s)
         QCOMPARE(store.resetPassword(seen, u"new1"_s, nullptr, &error), WriteOutcome::NotWritten);
-    const Collector now = collectorWithAccount(u"0427"_s);
+    const Collector now = collectorWithAccount(Database::shared(), u"010201"_s, u"0427"_s);
     QCOMPARE(column == u"姓名"_s ? now.name : now.password, after);
 }
 
@@ -470,7 +448,7 @@ WHERE x NOT IN (427, 815, 11, 2222, 5000, 7777, 9999);
     });
     QString account;
     DbError error;
-    const CollectorStore::AddOutcome outcome = store.add(input(u"最后一位"_s), &account, &error);
+    const CollectorStore::AddOutcome outcome = store.add(newCollectorInput(u"最后一位"_s, true), &account, &error);
     QCOMPARE(outcome, added ? CollectorStore::AddOutcome::Added : CollectorStore::AddOutcome::AccountsExhausted);
     // Never the same account twice, never more tries than free accounts.
     QCOMPARE(QSet<QString>(tried.begin(), tried.end()).size(), tried.size());
@@ -506,7 +484,7 @@ void TestServerConditions::eachWrittenColumnHoldsWhatItsCodePageHolds()
     DbError error;
     QVERIFY2(db.openShared(&error), qPrintable(error.description));
     CollectorStore store(Database::shared());
-    CollectorInput in = input(u"王小明"_s);
+    CollectorInput in = newCollectorInput(u"王小明"_s, true);
     QVERIFY(!store.findUnstorable(in));
     in.password = u"口令1"_s;
     const auto unstorable = store.findUnstorable(in);
@@ -526,9 +504,9 @@ void TestServerConditions::textsAreDeclaredOneWayWhateverTheirLength()
     QVERIFY2(db.openShared(&error), qPrintable(error.description));
     CollectorStore store(Database::shared());
     QString account;
-    CollectorInput shortName = input(u"王"_s);
+    CollectorInput shortName = newCollectorInput(u"王"_s, true);
     shortName.idNumber.clear();
-    CollectorInput longName = input(u"欧阳娜娜"_s);
+    CollectorInput longName = newCollectorInput(u"欧阳娜娜"_s, true);
     longName.idNumber = u"11010519491231002X"_s;
     const qsizetype before = db.model()->requestCount();
     QCOMPARE(store.add(shortName, &account, &error), CollectorStore::AddOutcome::Added);

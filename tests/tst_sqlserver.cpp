@@ -5,6 +5,7 @@
 // body, one data row per engine. With PARQUELL_TEST_SQLSERVER set to a
 // connection string of a scratch database, the bodies that need no injected
 // fault also run against that real server.
+#include "CollectorRows.h"
 #include "EngineDatabase.h"
 #include "ScriptedMessageBoxes.h"
 #include "TestChecks.h"
@@ -44,28 +45,6 @@ INSERT INTO 岗位类别 (岗位类别编号, 岗位类别名称) VALUES ('05', 
 INSERT INTO 岗位信息new (岗位代号, 岗位名称, 职能部门代号, 岗位类别代号) VALUES ('0305', '物业经理助理', '0102', '05');
 INSERT INTO 岗位员工new (员工代号, 岗位代号, 主要岗位) VALUES ('1001', '0305', 1);
 )"_s;
-
-Collector collectorWithAccount(CollectorStore &store, const QString &office, const QString &account)
-{
-    QList<Collector> rows;
-    DbError error;
-    CollectorQueries(store.database()).loadCollectors(office, true, &rows, &error);
-    for (const Collector &row : std::as_const(rows)) {
-        if (row.account == account)
-            return row;
-    }
-    return {};
-}
-
-CollectorInput newCollector(const QString &name)
-{
-    CollectorInput input;
-    input.officeCode = u"010201"_s;
-    input.name = name;
-    input.male = false;
-    input.password = u"pos"_s;
-    return input;
-}
 
 } // namespace
 
@@ -147,7 +126,7 @@ void TestSqlServer::textsArriveExactly()
     QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
 
-    const Collector row = collectorWithAccount(store, u"010201"_s, u"0001"_s);
+    const Collector row = collectorWithAccount(store.database(), u"010201"_s, u"0001"_s);
     // A char(n) column gives its blanks back; nothing else may differ.
     const QString padding = row.name.mid(name.size());
     QVERIFY2(row.name.startsWith(name) && padding.count(u' ') == padding.size(), qPrintable(row.name));
@@ -162,11 +141,11 @@ void TestSqlServer::textsArriveExactly()
     QCOMPARE(offices.at(0).name.trimmed(), u"东区一处"_s);
 
     // What is read is written back unchanged, and what is typed arrives.
-    CollectorInput input = newCollector(row.name);
+    CollectorInput input = newCollectorInput(row.name);
     QVERIFY_STORE(store.edit(row, input, &error) == WriteOutcome::Written, error);
     QString account;
-    QVERIFY_STORE(store.add(newCollector(name), &account, &error) == CollectorStore::AddOutcome::Added, error);
-    const Collector added = collectorWithAccount(store, u"010201"_s, account);
+    QVERIFY_STORE(store.add(newCollectorInput(name), &account, &error) == CollectorStore::AddOutcome::Added, error);
+    const Collector added = collectorWithAccount(store.database(), u"010201"_s, account);
     QCOMPARE(added.name.trimmed(), name);
     if (db.file()) {
         QCOMPARE(db.file()->scalar(u"SELECT rtrim(姓名) FROM 临停收费员 WHERE 登录账号 = '0001'"_s).toString(), name);
@@ -234,7 +213,7 @@ void TestSqlServer::charactersTheDatabaseCannotHoldAreRefused()
     QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
 
-    CollectorInput input = newCollector(name);
+    CollectorInput input = newCollectorInput(name);
     input.password = password;
     const auto unstorable = store.findUnstorable(input);
     // SQLite holds every character; the model's database has code page 936.
@@ -274,7 +253,8 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) SELECT '9', printf
     for (int i = 0; i < 3; ++i) {
         QString account;
         const qsizetype before = db.model() ? db.model()->requestCount() : 0;
-        QVERIFY_STORE(store.add(newCollector(u"新人"_s), &account, &error) == CollectorStore::AddOutcome::Added, error);
+        QVERIFY_STORE(store.add(newCollectorInput(u"新人"_s), &account, &error) == CollectorStore::AddOutcome::Added,
+                      error);
         accounts << account;
         if (db.model())
             QVERIFY(db.model()->requestCount() - before <= 3);
@@ -282,7 +262,7 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) SELECT '9', printf
     accounts.sort();
     QCOMPARE(accounts, (QStringList{u"0007"_s, u"4321"_s, u"9999"_s}));
     QString account;
-    QCOMPARE(store.add(newCollector(u"再来"_s), &account, &error), CollectorStore::AddOutcome::AccountsExhausted);
+    QCOMPARE(store.add(newCollectorInput(u"再来"_s), &account, &error), CollectorStore::AddOutcome::AccountsExhausted);
     QCOMPARE(db.file()->scalar(u"SELECT count(*) - count(DISTINCT rtrim(登录账号)) FROM 临停收费员"_s).toInt(), 0);
 }
 
@@ -334,7 +314,7 @@ void TestSqlServer::deadlockVictimIsRetriedOnce()
     const QStringList before = db.file()->snapshot();
 
     QString account;
-    const CollectorStore::AddOutcome outcome = store.add(newCollector(u"王小明"_s), &account, &error);
+    const CollectorStore::AddOutcome outcome = store.add(newCollectorInput(u"王小明"_s), &account, &error);
     if (added) {
         QCOMPARE(outcome, CollectorStore::AddOutcome::Added);
         QCOMPARE(db.file()->scalar(u"SELECT count(*) FROM 临停收费员 WHERE 姓名 = '王小明'"_s).toInt(), 1);
@@ -352,7 +332,7 @@ void TestSqlServer::droppedConnectionIsOpenedAgain()
     DbError error;
     QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
-    const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
+    const Collector row = collectorWithAccount(store.database(), u"010201"_s, u"0427"_s);
     const QStringList before = db.file()->snapshot();
 
     QCOMPARE(store.terminate(row, u"王经理"_s, QDateTime::currentDateTime(), &error), WriteOutcome::Failed);
@@ -382,9 +362,9 @@ void TestSqlServer::firstOfTwoErrorsIsShown()
     DbError error;
     QVERIFY_STORE(db.openShared(&error), error);
     CollectorStore store(Database::shared());
-    const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
+    const Collector row = collectorWithAccount(store.database(), u"010201"_s, u"0427"_s);
 
-    QCOMPARE(store.edit(row, newCollector(u"名字很长很长的人"_s), &error), WriteOutcome::Failed);
+    QCOMPARE(store.edit(row, newCollectorInput(u"名字很长很长的人"_s), &error), WriteOutcome::Failed);
     QCOMPARE(error.number, qint64(8152));
     QCOMPARE(error.description, u"String or binary data would be truncated."_s);
 }
@@ -416,7 +396,7 @@ void TestSqlServer::everyValueTravelsBound()
     QVERIFY_STORE(CollectorQueries(store.database()).loadCollectors(hostile, true, &rows, &error)
                       == ReadOutcome::Complete,
                   error);
-    const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
+    const Collector row = collectorWithAccount(store.database(), u"010201"_s, u"0427"_s);
     QVERIFY_STORE(store.terminate(row, hostile, QDateTime::currentDateTime(), &error) == WriteOutcome::Written, error);
     QVERIFY_STORE(store.restore(row, &error) == WriteOutcome::Written, error);
     QString stored;
@@ -424,7 +404,8 @@ void TestSqlServer::everyValueTravelsBound()
     // A name fits its narrow column only when short.
     const QString hostileName = u"x'--;"_s;
     QString account;
-    QVERIFY_STORE(store.add(newCollector(hostileName), &account, &error) == CollectorStore::AddOutcome::Added, error);
+    QVERIFY_STORE(store.add(newCollectorInput(hostileName), &account, &error) == CollectorStore::AddOutcome::Added,
+                  error);
 
     // The hostile text never appears in a statement text; it travels as a
     // parameter with a declared type.
@@ -455,7 +436,8 @@ void TestSqlServer::addLocksTheAccountItProbes()
     CollectorStore store(Database::shared());
     const qsizetype before = db.model()->requestCount();
     QString account;
-    QVERIFY_STORE(store.add(newCollector(u"王小明"_s), &account, &error) == CollectorStore::AddOutcome::Added, error);
+    QVERIFY_STORE(store.add(newCollectorInput(u"王小明"_s), &account, &error) == CollectorStore::AddOutcome::Added,
+                  error);
 
     // The probe for a free account keeps the key range locked until the
     // insert is done, or two workstations could both find it free.
@@ -497,7 +479,7 @@ void TestSqlServer::roundTripsPerAction()
         QVERIFY_STORE(CollectorQueries(store.database()).loadCollectors(u"010201"_s, true, &rows, &error)
                           == ReadOutcome::Complete,
                       error);
-    const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
+    const Collector row = collectorWithAccount(store.database(), u"010201"_s, u"0427"_s);
 
     const qsizetype before = db.model()->requestCount();
     bool done = false;
@@ -522,11 +504,11 @@ void TestSqlServer::roundTripsPerAction()
         break;
     }
     case StoreAction::Edit:
-        done = store.edit(row, newCollector(u"王小明"_s), &error) == WriteOutcome::Written;
+        done = store.edit(row, newCollectorInput(u"王小明"_s), &error) == WriteOutcome::Written;
         break;
     case StoreAction::Add: {
         QString account;
-        done = store.add(newCollector(u"王小明"_s), &account, &error) == CollectorStore::AddOutcome::Added;
+        done = store.add(newCollectorInput(u"王小明"_s), &account, &error) == CollectorStore::AddOutcome::Added;
         break;
     }
     default:

@@ -1,6 +1,6 @@
 // Any connection string: parsing never fails; plain values survive a round
 // trip through the suite's format; the ODBC string keeps every value inside
-// its braces.
+// its braces, as each driver family reads braces.
 #include "db/ConnectionString.h"
 
 #include <QStringList>
@@ -21,8 +21,10 @@ bool plain(const QString &value)
     return true;
 }
 
-// Reads back the ODBC attributes: braced values with '}}' for '}'.
-bool bracesBalanced(const QString &odbc)
+// Reads back the ODBC attributes as the driver does. Microsoft's drivers:
+// a braced value ends at a lone '}', "}}" standing for '}'. FreeTDS: a braced
+// value ends at the first "};" (or a '}' that ends the string).
+bool bracesBalanced(const QString &odbc, bool freeTds)
 {
     qsizetype i = 0;
     while (i < odbc.size()) {
@@ -30,7 +32,16 @@ bool bracesBalanced(const QString &odbc)
         if (eq < 0)
             return false;
         i = eq + 1;
-        if (i < odbc.size() && odbc.at(i) == u'{') {
+        if (i < odbc.size() && odbc.at(i) == u'{' && freeTds) {
+            const qsizetype close = odbc.indexOf(u"};"_s, i + 1);
+            if (close < 0) {
+                if (!odbc.endsWith(u'}') || odbc.size() - 1 <= i)
+                    return false;
+                i = odbc.size();
+            } else {
+                i = close + 1;
+            }
+        } else if (i < odbc.size() && odbc.at(i) == u'{') {
             ++i;
             for (;;) {
                 if (i >= odbc.size())
@@ -63,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const ConnectionTarget target = ConnectionTarget::parse(text);
     if (target.kind == ConnectionTarget::Kind::Unsupported && target.problem.isEmpty())
         std::abort();
-    if (target.kind == ConnectionTarget::Kind::SqlServer && !bracesBalanced(odbcConnectionString(target, u"FreeTDS"_s)))
+    if (target.kind == ConnectionTarget::Kind::SqlServer
+        && (!bracesBalanced(odbcConnectionString(target, u"FreeTDS"_s), true)
+            || !bracesBalanced(odbcConnectionString(target, u"ODBC Driver 18 for SQL Server"_s), false)))
         std::abort();
 
     // The same bytes as four settings values.
