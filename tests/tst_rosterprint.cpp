@@ -1,4 +1,5 @@
 #include "RosterFixture.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
 #include "collectors/CollectorQueries.h"
 #include "collectors/RosterPrint.h"
@@ -78,6 +79,8 @@ private slots:
 
 void TestRosterPrint::initTestCase()
 {
+    if (runningUnderWine())
+        QSKIP("Wine: the host's pdftotext is not started from here (its files have other names)");
     if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
 }

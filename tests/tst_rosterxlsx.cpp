@@ -1,6 +1,7 @@
 // The Excel export read back by openpyxl, as a spreadsheet program reads it:
 // which cells are text, which are dates, the bold and frozen header and the
 // column widths.
+#include "TestChecks.h"
 #include "collectors/RosterXlsx.h"
 
 #include <QJsonArray>
@@ -70,6 +71,8 @@ private:
 
 void TestRosterXlsx::initTestCase()
 {
+    if (runningUnderWine())
+        QSKIP("Wine: the host's Python, which has openpyxl, is not started from here (its files have other names)");
     // The first Python that has openpyxl: the one on the PATH, else Debian's
     // own (python3-openpyxl installs there).
     QStringList candidates{QStandardPaths::findExecutable(u"python3"_s), u"/usr/bin/python3"_s};
