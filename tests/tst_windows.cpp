@@ -2,13 +2,13 @@
 // process's wide command line, the suite's settings from raw registry values,
 // the ODBC driver choice from HKLM, code pages through WideCharToMultiByte,
 // and QODBC through the system's ODBC to FreeTDS and the TDS wire model.
+#include "CollectorRows.h"
 #include "ScriptedMessageBoxes.h"
 #include "SessionValues.h"
 #include "TestChecks.h"
 #include "TestDatabase.h"
 #include "TestSettings.h"
 #include "WireModel.h"
-#include "collectors/CollectorQueries.h"
 #include "collectors/CollectorStore.h"
 #include "db/ConnectionString.h"
 #include "db/Database.h"
@@ -70,28 +70,6 @@ QString probeIn(const QTemporaryDir &dir)
         && (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(PARQUELL_HANDOFF_PROBE), probe)))
         return {};
     return probe;
-}
-
-Collector collectorWithAccount(CollectorStore &store, const QString &office, const QString &account)
-{
-    QList<Collector> rows;
-    DbError error;
-    CollectorQueries(store.database()).loadCollectors(office, true, &rows, &error);
-    for (const Collector &row : std::as_const(rows)) {
-        if (row.account == account)
-            return row;
-    }
-    return {};
-}
-
-CollectorInput newCollector(const QString &name)
-{
-    CollectorInput input;
-    input.officeCode = u"010201"_s;
-    input.name = name;
-    input.male = false;
-    input.password = u"pos"_s;
-    return input;
 }
 
 } // namespace
@@ -339,14 +317,15 @@ void TestWindows::qodbcThroughFreeTds()
 
     // A Chinese value travels bound, both ways.
     QString account;
-    QVERIFY_STORE(store.add(newCollector(u"欧阳娜娜"_s), &account, &error) == CollectorStore::AddOutcome::Added, error);
-    QCOMPARE(collectorWithAccount(store, u"010201"_s, account).name.trimmed(), u"欧阳娜娜"_s);
+    QVERIFY_STORE(store.add(newCollectorInput(u"欧阳娜娜"_s), &account, &error) == CollectorStore::AddOutcome::Added,
+                  error);
+    QCOMPARE(collectorWithAccount(store.database(), u"010201"_s, account).name.trimmed(), u"欧阳娜娜"_s);
     QCOMPARE(file.scalar(u"SELECT 姓名 FROM 临停收费员 WHERE 登录账号 = '%1'"_s.arg(account)).toString(),
              u"欧阳娜娜"_s);
 
     // Of two errors the first is the one reported.
-    const Collector row = collectorWithAccount(store, u"010201"_s, u"0427"_s);
-    QCOMPARE(store.edit(row, newCollector(u"名字很长很长的人"_s), &error), WriteOutcome::Failed);
+    const Collector row = collectorWithAccount(store.database(), u"010201"_s, u"0427"_s);
+    QCOMPARE(store.edit(row, newCollectorInput(u"名字很长很长的人"_s), &error), WriteOutcome::Failed);
     QCOMPARE(error.number, qint64(8152));
     QCOMPARE(error.description, u"String or binary data would be truncated."_s);
     Database::shared().close();
