@@ -1,6 +1,7 @@
 // parquell --check-database: what it reports on real SQLite databases built
 // from the suite's schema, that it writes nothing, and the program's exit codes.
 #include "ProgramRun.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
 #include "db/DatabaseCheck.h"
 #include "db/SchemaUse.h"
@@ -33,16 +34,6 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) VALUES ('01', '123
 INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) VALUES ('01', 'abcd', '庚');
 INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) VALUES ('01', NULL, '辛')
 )"_s;
-
-QStringList texts(const DatabaseCheck::Report &report, Level level)
-{
-    QStringList out;
-    for (const DatabaseCheck::Line &line : report.lines) {
-        if (line.level == level)
-            out << line.text.trimmed();
-    }
-    return out;
-}
 
 // Runs the rest of a test as an ordinary user when the tests run as root
 // (root may write any file, so "read-only" would mean nothing). Windows has
@@ -96,9 +87,9 @@ void TestDatabaseCheck::goodDatabase()
     TestDatabase db(collectors);
     const DatabaseCheck::Report report = DatabaseCheck::run(db.connectionString());
     QVERIFY2(report.canWork, qPrintable(report.problems().join(u'\n')));
-    QCOMPARE(texts(report, Level::Problem), QStringList());
+    QCOMPARE(reportTexts(report, Level::Problem), QStringList());
 
-    const QStringList ok = texts(report, Level::Ok);
+    const QStringList ok = reportTexts(report, Level::Ok);
     QVERIFY2(ok.first().contains(QFileInfo(db.path()).absoluteFilePath()), qPrintable(ok.first()));
     QVERIFY(ok.filter(QRegularExpression(u"^数据库引擎：SQLite 3\\.\\d+"_s)).size() == 1);
     QCOMPARE(ok.filter(u"字符集：UTF-8"_s).size(), 1);
@@ -194,9 +185,9 @@ void TestDatabaseCheck::cannotWork()
     for (int i = 0; i < problems.size(); ++i)
         QVERIFY2(found.at(i).contains(problems.at(i)), qPrintable(found.at(i)));
     // Connected: everything else was still looked at and is fine.
-    QCOMPARE(texts(report, Level::Ok).filter(u"数据库引擎："_s).size(), connected ? 1 : 0);
+    QCOMPARE(reportTexts(report, Level::Ok).filter(u"数据库引擎："_s).size(), connected ? 1 : 0);
     if (connected)
-        QVERIFY(texts(report, Level::Ok).size() > 40);
+        QVERIFY(reportTexts(report, Level::Ok).size() > 40);
     else
         QCOMPARE(report.lines.size(), 1);
 }
@@ -241,7 +232,7 @@ void TestDatabaseCheck::readOnly()
     QCOMPARE(report.problems().size(), 1);
     QVERIFY2(report.problems().first().startsWith(problem), qPrintable(report.problems().first()));
     // Reading still works: every column and the accounts were reported.
-    QCOMPARE(texts(report, Level::Ok).filter(u"已占用 3 个"_s).size(), 1);
+    QCOMPARE(reportTexts(report, Level::Ok).filter(u"已占用 3 个"_s).size(), 1);
 }
 
 void TestDatabaseCheck::accountsAllTaken()
@@ -251,7 +242,7 @@ void TestDatabaseCheck::accountsAllTaken()
     const DatabaseCheck::Report report = DatabaseCheck::run(db.connectionString());
     // The form still lists, edits and terminates: a note, not a reason to stop.
     QVERIFY(report.canWork);
-    QCOMPARE(texts(report, Level::Note),
+    QCOMPARE(reportTexts(report, Level::Note),
              QStringList{u"登录账号：共 9999 个（0001–9999），已占用 9999 个，剩余 0 个（无法再新增收费员）"_s});
 }
 
@@ -308,16 +299,16 @@ void TestDatabaseCheck::handOffIsNeverAnOption()
     TestDatabase db;
     const QString handOff = u"--version{}张伟{}0102{}物业一部{}0202{}收费主管{}02{}物业部门{}02{}操作岗【】"_s
                             + db.connectionString() + u";Password=s3cr3t【】x"_s;
-#ifdef Q_OS_WIN
-    // No process list to read here: the program goes on to its windows (a
-    // message about the session may wait there) instead of printing its
-    // version and ending at once.
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(PARQUELL_PROGRAM), {handOff});
     QVERIFY(program.waitForStarted());
+#ifdef Q_OS_WIN
+    // No process list to read here: the program goes on to its windows (a
+    // message about the session may wait there) instead of printing its
+    // version and ending at once.
     const bool ended = program.waitForFinished(5000);
     program.kill();
     program.waitForFinished();
@@ -325,13 +316,6 @@ void TestDatabaseCheck::handOffIsNeverAnOption()
     QVERIFY2(!out.contains(QStringLiteral(PARQUELL_VERSION_STRING)), qPrintable(out));
     QVERIFY2(!ended, "the program ended at once, as an option would have it");
 #else
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(PARQUELL_PROGRAM), {handOff});
-    QVERIFY(program.waitForStarted());
-
     QFile cmdline(u"/proc/%1/cmdline"_s.arg(program.processId()));
     QByteArray shown;
     const bool taken = QTest::qWaitFor(

@@ -4,6 +4,7 @@
 // process list. Apart from the SQLite check's suite, which changes the
 // process's effective user: the two do not share a process.
 #include "ProgramRun.h"
+#include "TestChecks.h"
 #include "TestDatabase.h"
 #include "WireModel.h"
 #include "db/DatabaseCheck.h"
@@ -25,16 +26,6 @@ INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) VALUES ('01', '000
 INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) VALUES ('02', '0002', '乙');
 INSERT INTO 临停收费员 (管理处, 登录账号, 姓名) VALUES ('01', '9999', '丁');
 )"_s;
-
-QStringList texts(const DatabaseCheck::Report &report, Level level)
-{
-    QStringList out;
-    for (const DatabaseCheck::Line &line : report.lines) {
-        if (line.level == level)
-            out << line.text.trimmed();
-    }
-    return out;
-}
 
 } // namespace
 
@@ -92,11 +83,12 @@ void TestServerCheck::serverSettingsTheWritesRelyOn()
     const WireModel model(db.path(), options);
     QVERIFY2(model.isListening(), qPrintable(model.problem()));
     const DatabaseCheck::Report report = DatabaseCheck::run(model.connectionString());
-    QVERIFY2(!texts(report, level).filter(QRegularExpression(u"^"_s + QRegularExpression::escape(line))).isEmpty(),
-             qPrintable(texts(report, level).join(u'\n') + u"\n--\n"_s + report.problems().join(u'\n')));
+    QVERIFY2(
+        !reportTexts(report, level).filter(QRegularExpression(u"^"_s + QRegularExpression::escape(line))).isEmpty(),
+        qPrintable(reportTexts(report, level).join(u'\n') + u"\n--\n"_s + report.problems().join(u'\n')));
     QCOMPARE(report.canWork, level != Level::Problem);
     if (level != Level::Problem)
-        QCOMPARE(texts(report, Level::Ok).filter(u"已占用 3 个"_s).size(), 1);
+        QCOMPARE(reportTexts(report, Level::Ok).filter(u"已占用 3 个"_s).size(), 1);
 }
 
 void TestServerCheck::checkOfASilentServerEnds()

@@ -41,3 +41,13 @@ QString connectionFailureProblem(const ScriptedMessageBoxes &boxes)
         return u"the second notice is not the failed connection: "_s + shown.at(1);
     return {};
 }
+
+QStringList reportTexts(const DatabaseCheck::Report &report, DatabaseCheck::Level level)
+{
+    QStringList out;
+    for (const DatabaseCheck::Line &line : report.lines) {
+        if (line.level == level)
+            out << line.text.trimmed();
+    }
+    return out;
+}

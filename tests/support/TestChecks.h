@@ -1,14 +1,19 @@
 #pragma once
 
+#include "db/DatabaseCheck.h"
 #include "db/DbError.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 class ScriptedMessageBoxes;
 
 // The database error of a failed store call, for a failure message.
 QString describeStoreError(const DbError &error);
+
+// The texts of a database check's lines of one level, trimmed, in order.
+QStringList reportTexts(const DatabaseCheck::Report &report, DatabaseCheck::Level level);
 
 // Verifies a store call; on failure prints the DbError the call left (number
 // and description), as QVERIFY_SQL prints a query's error.
